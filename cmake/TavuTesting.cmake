@@ -1,15 +1,22 @@
-# tavu_add_gtest(<target> SOURCES <files...> LIBS <targets...>)
+# tavu_add_gtest(<target> [QT_MAIN] SOURCES <files...> LIBS <targets...>)
 # Builds one GoogleTest executable and registers its cases with ctest.
 # Discovery runs when ctest runs, so building never executes tests.
+# QT_MAIN: the test's main() creates a QGuiApplication on the offscreen
+# platform first (for tests that need an event loop, QML or pictures).
 include(GoogleTest)
 find_package(GTest REQUIRED)
 
 function(tavu_add_gtest target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "QT_MAIN" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
-  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(ARG_QT_MAIN)
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} tavu_test_main GTest::gtest GTest::gmock)
+  else()
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  endif()
+  set_target_properties(${target} PROPERTIES AUTOMOC ON)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software;ASAN_OPTIONS=detect_leaks=0")
 endfunction()
