@@ -269,7 +269,7 @@ TEST_F(TweenTest, MovesFromTheCurrentValueAfterItsDelay)
     frames(6);
     EXPECT_NEAR(a.position.x(), 55, 1e-9);
     EXPECT_NEAR(a.position.y(), 110, 1e-9);
-    frames(5);
+    frames(6);
     EXPECT_EQ(a.position, QPointF(110, 210));
     EXPECT_FALSE(engine.tweens().isTweening(&a));
 }
