@@ -1,0 +1,39 @@
+// The seam for sign-in and security rules: every read, write and stream event
+// asks an AccessPolicy. Until tokens and rules exist the policy allows all.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "tavudb/path.h"
+#include "tavudb/result.h"
+#include "tavudb/value.h"
+
+namespace tavudb {
+
+// Who makes a request, from its auth= parameter.
+struct AuthContext {
+  std::string token;                      // empty: no token given
+  std::optional<std::string> uid;         // the signed-in user, once tokens are verified
+  std::optional<std::int64_t> expiresMs;  // when the token stops being valid
+};
+
+class AccessPolicy {
+ public:
+  virtual ~AccessPolicy() = default;
+  // Turns the auth= token into a context; an error answers 401.
+  virtual Result<AuthContext> authenticate(const std::string& token) const = 0;
+  virtual bool canRead(const AuthContext& auth, const Path& path) const = 0;
+  // `newValue` is what the location would hold after the write (nullptr: removed).
+  virtual bool canWrite(const AuthContext& auth, const Path& path, const Value* newValue) const = 0;
+};
+
+class AllowAll final : public AccessPolicy {
+ public:
+  Result<AuthContext> authenticate(const std::string& token) const override { return AuthContext{token, {}, {}}; }
+  bool canRead(const AuthContext&, const Path&) const override { return true; }
+  bool canWrite(const AuthContext&, const Path&, const Value*) const override { return true; }
+};
+
+}  // namespace tavudb
