@@ -1,0 +1,308 @@
+#include "TavuApplication.h"
+
+#include "AppBridge.h"
+#include "ScriptRunner.h"
+#include "engine/Engine.h"
+#include "engine/ScreenManager.h"
+#include "platform/prefs/Profile.h"
+#include "services/localization/LanguageManager.h"
+#include "shell/sound/AudioManager.h"
+#include "shell/startup/SCENE_CONSTANTS.h"
+#include "shell/startup/Splash.h"
+#include "shell/store/SaveLoadData.h"
+#include "shell/time/WorldTimeAPI.h"
+
+#include <QCommandLineParser>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLoggingCategory>
+#include <QMutex>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+
+#include <cstdio>
+
+Q_LOGGING_CATEGORY(lcApp, "tavu.app")
+
+namespace tavu::app {
+
+namespace {
+
+constexpr double kFrameSeconds = 1.0 / 60.0;  // the engine always steps in fixed frames
+constexpr int kMaxFramesPerTick = 600;        // catch-up limit after a stall
+constexpr int kTimerIntervalMs = 16;
+
+// Log lines go to stderr and to the profile's log file.
+QFile* g_logFile = nullptr;
+QMutex g_logMutex;
+
+void logToStderrAndFile(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    const char* level = "info";
+    switch (type) {
+    case QtDebugMsg: level = "debug"; break;
+    case QtInfoMsg: level = "info"; break;
+    case QtWarningMsg: level = "warning"; break;
+    case QtCriticalMsg: level = "critical"; break;
+    case QtFatalMsg: level = "fatal"; break;
+    }
+    const QByteArray line = QStringLiteral("%1 %2 %3: %4\n")
+                                .arg(QDateTime::currentDateTime().toString(Qt::ISODateWithMs),
+                                     QString::fromLatin1(context.category ? context.category : "default"),
+                                     QString::fromLatin1(level), message)
+                                .toUtf8();
+    QMutexLocker lock(&g_logMutex);
+    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    if (g_logFile) {
+        g_logFile->write(line);
+        g_logFile->flush();
+    }
+}
+
+QString loadBundledFont()
+{
+    QString family;
+    for (const char* file : {":/Fonts/Quicksand-Bold.ttf", ":/Fonts/Quicksand-Medium.ttf", ":/Fonts/Quicksand-Regular.ttf"}) {
+        const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+        if (id >= 0 && family.isEmpty())
+            family = QFontDatabase::applicationFontFamilies(id).value(0);
+    }
+    if (family.isEmpty())
+        qCWarning(lcApp) << "bundled font missing; using the system font";
+    return family;
+}
+
+}  // namespace
+
+std::optional<Options> parseOptions(const QStringList& arguments, QString* error)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Tavu, a board game for two."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption profile(QStringLiteral("profile"), QStringLiteral("Use the separate data folder NAME."),
+                                     QStringLiteral("NAME"), QStringLiteral("default"));
+    const QCommandLineOption profileRoot(QStringLiteral("profile-root"),
+                                         QStringLiteral("Keep profiles under DIR instead of the user's data folder."),
+                                         QStringLiteral("DIR"));
+    const QCommandLineOption offscreen(QStringLiteral("offscreen"), QStringLiteral("Run without a window."));
+    const QCommandLineOption screenshot(QStringLiteral("screenshot"),
+                                        QStringLiteral("Write a PNG of the window to FILE, then quit."),
+                                        QStringLiteral("FILE"));
+    const QCommandLineOption after(QStringLiteral("after"), QStringLiteral("Seconds of game time before the screenshot."),
+                                   QStringLiteral("SECONDS"), QStringLiteral("2"));
+    const QCommandLineOption timeScale(QStringLiteral("time-scale"), QStringLiteral("Run the game X times faster."),
+                                       QStringLiteral("X"), QStringLiteral("1"));
+    const QCommandLineOption script(QStringLiteral("script"), QStringLiteral("Play the automation script FILE."),
+                                    QStringLiteral("FILE"));
+    const QCommandLineOption timeUrl(QStringLiteral("time-url"), QStringLiteral("Trusted-time endpoint URL."),
+                                     QStringLiteral("URL"));
+    const QCommandLineOption noAudio(QStringLiteral("no-audio"), QStringLiteral("Do not open an audio device."));
+    parser.addOptions({profile, profileRoot, offscreen, screenshot, after, timeScale, script, timeUrl, noAudio});
+
+    if (!parser.parse(arguments)) {
+        *error = parser.errorText();
+        return std::nullopt;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        std::exit(0);
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        std::printf("tavu %s\n", qPrintable(QCoreApplication::applicationVersion()));
+        std::exit(0);
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        *error = QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first());
+        return std::nullopt;
+    }
+
+    Options o;
+    o.profile = parser.value(profile);
+    o.profileRoot = parser.value(profileRoot);
+    o.offscreen = parser.isSet(offscreen);
+    o.screenshot = parser.value(screenshot);
+    o.script = parser.value(script);
+    o.timeUrl = parser.value(timeUrl);
+    o.audio = !parser.isSet(noAudio) && !o.offscreen;
+    bool ok = false;
+    o.after = parser.value(after).toDouble(&ok);
+    if (!ok || o.after < 0) {
+        *error = QStringLiteral("--after needs a number of seconds, not \"%1\"").arg(parser.value(after));
+        return std::nullopt;
+    }
+    o.timeScale = parser.value(timeScale).toDouble(&ok);
+    if (!ok || o.timeScale <= 0 || o.timeScale > 1000) {
+        *error = QStringLiteral("--time-scale needs a number above 0 and at most 1000, not \"%1\"")
+                     .arg(parser.value(timeScale));
+        return std::nullopt;
+    }
+    if (!o.timeUrl.isEmpty() && !QUrl(o.timeUrl, QUrl::StrictMode).isValid()) {
+        *error = QStringLiteral("--time-url is not a URL: \"%1\"").arg(o.timeUrl);
+        return std::nullopt;
+    }
+    return o;
+}
+
+TavuApplication::TavuApplication(Options options, QObject* parent) : QObject(parent), options_(std::move(options)) {}
+
+TavuApplication::~TavuApplication()
+{
+    frameTimer_.stop();
+    qml_.reset();
+    engine_.reset();
+    SaveLoadData::Uninstall();
+    QMutexLocker lock(&g_logMutex);
+    qInstallMessageHandler(nullptr);
+    delete g_logFile;
+    g_logFile = nullptr;
+}
+
+bool TavuApplication::start()
+{
+    const QString root = options_.profileRoot.isEmpty() ? prefs::Profile::defaultRoot() : options_.profileRoot;
+    auto opened = prefs::Profile::open(root, options_.profile.toStdString());
+    if (!opened.ok()) {
+        std::fprintf(stderr, "tavu: %s\n", opened.error.c_str());
+        return false;
+    }
+    profile_ = std::make_unique<prefs::Profile>(std::move(*opened.profile));
+
+    g_logFile = new QFile(QDir(profile_->folder()).filePath(QStringLiteral("tavu.log")));
+    if (!g_logFile->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+        delete g_logFile;
+        g_logFile = nullptr;
+    }
+    qInstallMessageHandler(logToStderrAndFile);
+    qCInfo(lcApp).noquote() << "profile" << QString::fromStdString(profile_->name()) << "in" << profile_->folder();
+
+    SaveLoadData::Install(std::shared_ptr<prefs::IPreferenceStore>(profile_->openPreferenceStore()),
+                          profile_->deviceId());
+    AudioManager::setOutputEnabled(options_.audio);
+    if (!options_.timeUrl.isEmpty())
+        WorldTimeAPI::setEndpoint(QUrl(options_.timeUrl));
+
+    engine_ = std::make_unique<engine::Engine>();
+    registerScreens();
+
+    bridge_ = new AppBridge(&engine_->screens(), QString::fromStdString(profile_->name()), loadBundledFont(), this);
+    qml_ = std::make_unique<QQmlApplicationEngine>();
+    qml_->load(QUrl(QStringLiteral("qrc:/qt/qml/Tavu/qml/Main.qml")));
+    if (qml_->rootObjects().isEmpty()) {
+        std::fprintf(stderr, "tavu: the window could not be loaded\n");
+        return false;
+    }
+    window_ = qobject_cast<QQuickWindow*>(qml_->rootObjects().first());
+    if (!window_) {
+        std::fprintf(stderr, "tavu: the main QML object is not a window\n");
+        return false;
+    }
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        engine_->setApplicationPaused(state == Qt::ApplicationSuspended || state == Qt::ApplicationHidden);
+    });
+
+    engine_->screens().open(QString::fromLatin1(SCENE_CONSTANTS::SPLASH_SCENE));
+
+    if (!options_.script.isEmpty() && !startScript())
+        return false;
+    if (!options_.screenshot.isEmpty())
+        startScreenshot();
+
+    frameTimer_.setTimerType(Qt::PreciseTimer);
+    frameTimer_.setInterval(kTimerIntervalMs);
+    connect(&frameTimer_, &QTimer::timeout, this, &TavuApplication::onFrameTimer);
+    sinceLastFrame_.start();
+    frameTimer_.start();
+    engine_->advance(0.0);  // opens the start-up screen at once
+    return true;
+}
+
+void TavuApplication::registerScreens()
+{
+    auto& screens = engine_->screens();
+    const auto qml = [](const char* path) { return QUrl(QStringLiteral("qrc:/qt/qml/Tavu/qml/%1").arg(QLatin1String(path))); };
+
+    // The start-up screen holds the app-wide services; each lives for the run.
+    screens.registerScreen(QString::fromLatin1(SCENE_CONSTANTS::SPLASH_SCENE), qml("splash/SplashScreen.qml"),
+                           [](QObject* parent) {
+                               auto* splash = new Splash(parent);
+                               new WorldTimeAPI(splash);
+                               if (!MLS::LanguageManager::instance())
+                                   new MLS::LanguageManager(engine::Engine::current()->servicesRoot());
+                               new AudioManager(splash);
+                               return splash;
+                           });
+    screens.registerScreen(QString::fromLatin1(SCENE_CONSTANTS::DASHBOARD_SCENE), qml("dashboard/DashboardScreen.qml"),
+                           [](QObject* parent) { return new QObject(parent); });
+}
+
+void TavuApplication::onFrameTimer()
+{
+    const double real = sinceLastFrame_.nsecsElapsed() / 1e9;
+    sinceLastFrame_.restart();
+    pending_ += real * options_.timeScale;
+    int frames = 0;
+    while (pending_ >= kFrameSeconds && frames < kMaxFramesPerTick && !finishing_) {
+        engine_->advance(kFrameSeconds);
+        pending_ -= kFrameSeconds;
+        ++frames;
+    }
+    if (frames == kMaxFramesPerTick)
+        pending_ = 0.0;  // a long stall is not replayed
+}
+
+void TavuApplication::startScreenshot()
+{
+    auto shoot = [](TavuApplication* self) -> engine::Task {
+        co_await engine::WaitRealSeconds{self->options_.after};
+        co_await engine::WaitEndOfFrame{};
+        const QImage image = self->window_->grabWindow();
+        if (image.isNull() || !image.save(self->options_.screenshot, "PNG")) {
+            self->finish(1, QStringLiteral("could not write the screenshot %1").arg(self->options_.screenshot));
+            co_return;
+        }
+        qCInfo(lcApp).noquote() << "screenshot written to" << self->options_.screenshot;
+        self->finish(0);
+    };
+    engine_->tasks().start(this, shoot(this));
+}
+
+bool TavuApplication::startScript()
+{
+    QFile file(options_.script);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        std::fprintf(stderr, "tavu: cannot read the script %s\n", qPrintable(options_.script));
+        return false;
+    }
+    QString error;
+    auto steps = parseScript(QString::fromUtf8(file.readAll()), &error);
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "tavu: script %s: %s\n", qPrintable(options_.script), qPrintable(error));
+        return false;
+    }
+    auto* runner = new ScriptRunner(window_, std::move(steps), options_.script, this);
+    connect(runner, &ScriptRunner::finished, this, [this](int code, const QString& failure) {
+        if (code != 0)
+            finish(code, QStringLiteral("script failed at %1").arg(failure));
+        else
+            finish(0);
+    });
+    engine_->tasks().start(runner, runner->run());
+    return true;
+}
+
+void TavuApplication::finish(int exitCode, const QString& message)
+{
+    if (finishing_)
+        return;
+    finishing_ = true;
+    if (!message.isEmpty())
+        std::fprintf(stderr, "tavu: %s\n", qPrintable(message));
+    QMetaObject::invokeMethod(qGuiApp, [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
+}
+
+}  // namespace tavu::app

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+class QQmlApplicationEngine;
+class QQuickWindow;
+
+namespace tavu::engine {
+class Engine;
+}
+namespace tavu::prefs {
+class Profile;
+}
+
+namespace tavu::app {
+
+class AppBridge;
+
+struct Options {
+    QString profile = QStringLiteral("default");
+    QString profileRoot;         // empty: the user's data folder
+    bool offscreen = false;
+    QString screenshot;          // write a PNG of the window ...
+    double after = 2.0;          // ... after this much game time, then quit
+    double timeScale = 1.0;      // the whole game runs this many times faster
+    QString script;              // automation script to play
+    QString timeUrl;             // trusted-time endpoint
+    bool audio = true;
+};
+
+// Parses the command line. Returns the options, or nullopt with `error` set.
+std::optional<Options> parseOptions(const QStringList& arguments, QString* error);
+
+// The running game: profile and store, logging, the engine and its frame
+// driver, the screens, the QML window, and the screenshot/script drivers.
+class TavuApplication : public QObject {
+    Q_OBJECT
+public:
+    explicit TavuApplication(Options options, QObject* parent = nullptr);
+    ~TavuApplication() override;
+
+    // Opens the profile, loads the window and opens the start-up screen.
+    // Returns false (after printing why) when the game cannot start.
+    bool start();
+
+private:
+    void registerScreens();
+    void onFrameTimer();
+    void finish(int exitCode, const QString& message = {});
+    void startScreenshot();
+    bool startScript();
+
+    Options options_;
+    std::unique_ptr<prefs::Profile> profile_;
+    std::unique_ptr<engine::Engine> engine_;
+    std::unique_ptr<QQmlApplicationEngine> qml_;
+    AppBridge* bridge_ = nullptr;
+    QQuickWindow* window_ = nullptr;
+    QTimer frameTimer_;
+    QElapsedTimer sinceLastFrame_;
+    double pending_ = 0.0;
+    bool finishing_ = false;
+};
+
+}  // namespace tavu::app

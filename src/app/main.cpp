@@ -1,0 +1,35 @@
+#include "TavuApplication.h"
+
+#include <QGuiApplication>
+#include <QQmlExtensionPlugin>
+
+#include <cstdio>
+#include <cstring>
+
+Q_IMPORT_QML_PLUGIN(Tavu_ServicesPlugin)
+
+int main(int argc, char* argv[])
+{
+    // The platform is chosen before the application object exists.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--offscreen") == 0) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            qputenv("QT_QUICK_BACKEND", "software");
+        }
+    }
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("Tavu"));
+    QGuiApplication::setOrganizationName(QStringLiteral("Tavu"));
+    QGuiApplication::setApplicationVersion(QStringLiteral(TAVU_VERSION));
+
+    QString error;
+    auto options = tavu::app::parseOptions(QCoreApplication::arguments(), &error);
+    if (!options) {
+        std::fprintf(stderr, "tavu: %s\n", qPrintable(error));
+        return 2;
+    }
+    tavu::app::TavuApplication game(*options);
+    if (!game.start())
+        return 1;
+    return QGuiApplication::exec();
+}
