@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@ struct VerdictCase {
   MoveVerdict verdict;
   const char* messageKey;
 };
+
+void PrintTo(const VerdictCase& c, std::ostream* os) { *os << c.name; }
 
 class MoveVerdictTest : public testing::TestWithParam<VerdictCase> {};
 
@@ -85,6 +88,8 @@ struct LegalMovesCase {
   std::vector<Beed> moves;
 };
 
+void PrintTo(const LegalMovesCase& c, std::ostream* os) { *os << c.name; }
+
 class LegalMovesTest : public testing::TestWithParam<LegalMovesCase> {};
 
 TEST_P(LegalMovesTest, ListsEveryLegalMoveInScanOrder) {
@@ -133,6 +138,8 @@ struct BlockedCase {
   bool blocked;
 };
 
+void PrintTo(const BlockedCase& c, std::ostream* os) { *os << c.name; }
+
 class BlockedTest : public testing::TestWithParam<BlockedCase> {};
 
 TEST_P(BlockedTest, BlockedExactlyWhenNoLegalMoveIsLeft) {
@@ -163,6 +170,8 @@ struct WonCase {
   Beed p2Prev;
   bool won;
 };
+
+void PrintTo(const WonCase& c, std::ostream* os) { *os << c.name; }
 
 class WonTest : public testing::TestWithParam<WonCase> {};
 
