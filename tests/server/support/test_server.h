@@ -1,0 +1,54 @@
+// Starts a real tavu-db as a child process on a free loopback port with its own
+// temporary data folder, and stops it (gently, or with SIGKILL).
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace tavudb::test {
+
+// A temporary folder, removed with everything in it.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+class TestServer {
+ public:
+  // Starts tavu-db with --port 0 --data `dataDir` --no-seed and `extraArgs`
+  // (which may override --no-seed by passing --seed DIR).
+  TestServer(const std::string& dataDir, std::vector<std::string> extraArgs = {});
+  ~TestServer();
+  TestServer(const TestServer&) = delete;
+  TestServer& operator=(const TestServer&) = delete;
+
+  bool running() const { return port_ != 0; }
+  unsigned short port() const { return port_; }
+  // What the server printed before it was ready (for failure messages).
+  const std::string& output() const { return output_; }
+
+  void kill9();
+  // SIGTERM and wait; returns the exit status.
+  int stop();
+
+ private:
+  pid_t pid_ = -1;
+  int outFd_ = -1;
+  unsigned short port_ = 0;
+  std::string output_;
+};
+
+// Runs tavu-db to completion with `args`; returns the exit code, fills `out`/`err`.
+int runTavuDb(const std::vector<std::string>& args, std::string* out = nullptr, std::string* err = nullptr);
+
+}  // namespace tavudb::test
