@@ -10,7 +10,7 @@
 
 namespace {
 
-struct Run {
+struct GameRun {
     int exitCode = -1;
     QString errors;
 };
@@ -21,7 +21,7 @@ protected:
 
     QString path(const QString& name) const { return dir.filePath(name); }
 
-    Run tavu(QStringList args)
+    GameRun tavu(QStringList args)
     {
         args << QStringLiteral("--offscreen") << QStringLiteral("--profile-root") << path(QStringLiteral("profiles"));
         QProcess p;
@@ -29,7 +29,7 @@ protected:
         p.start(QStringLiteral(TAVU_EXECUTABLE), args);
         const bool finished = p.waitForFinished(120000);
         EXPECT_TRUE(finished) << "the game did not quit";
-        Run r;
+        GameRun r;
         r.exitCode = finished && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
         r.errors = QString::fromUtf8(p.readAllStandardError());
         return r;
@@ -56,7 +56,7 @@ int distinctColours(const QImage& image)
 
 TEST_F(AppTest, ScreenshotOfTheStartUpScreenIsAPortraitPicture)
 {
-    const Run r = tavu({"--screenshot", path("start.png"), "--after", "1", "--time-scale", "4"});
+    const GameRun r = tavu({"--screenshot", path("start.png"), "--after", "1", "--time-scale", "4"});
     ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
     const QImage shot(path("start.png"));
     ASSERT_FALSE(shot.isNull());
@@ -70,14 +70,14 @@ TEST_F(AppTest, ScriptTapsAndChecksTheScreens)
     const QString s = script("pass.tavu",
                              "# the start-up screen gives way to the dashboard\n"
                              "wait 4\n"
-                             "expect ScreenLoader status 1\n"
+                             "expect DashboardScene visible true\n"
                              "tap Language_German\n"
                              "expect LanguageText text Sprache: Deutsch\n"
                              "shot " + path("german.png") + "\n"
                              "tap Language_English\n"
                              "expect LanguageText text Language: English\n"
                              "quit\n");
-    const Run r = tavu({"--script", s, "--time-scale", "8"});
+    const GameRun r = tavu({"--script", s, "--time-scale", "8"});
     EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
     EXPECT_FALSE(QImage(path("german.png")).isNull());
 }
@@ -96,7 +96,7 @@ TEST_F(AppTest, ScriptFailuresNameTheLine)
     };
     for (const auto& c : cases) {
         const QString s = script("pass.tavu", QString::fromLatin1(c.body));
-        const Run r = tavu({"--script", s, "--time-scale", "8"});
+        const GameRun r = tavu({"--script", s, "--time-scale", "8"});
         EXPECT_EQ(r.exitCode, c.exitCode) << c.body;
         EXPECT_TRUE(r.errors.contains(QString::fromLatin1(c.message))) << r.errors.toStdString();
     }
@@ -114,7 +114,7 @@ TEST_F(AppTest, BadCommandLinesAreRefusedWithAReason)
         {{"--no-such-flag"}, "Unknown option"},
     };
     for (const auto& c : cases) {
-        const Run r = tavu(c.args);
+        const GameRun r = tavu(c.args);
         EXPECT_NE(r.exitCode, 0) << c.args.join(' ').toStdString();
         EXPECT_TRUE(r.errors.contains(QString::fromLatin1(c.message))) << r.errors.toStdString();
     }

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <unistd.h>
 #include <sstream>
 #include <ostream>
 #include <string>
@@ -26,7 +27,9 @@ std::string ReadFile(const std::string& path) {
 
 // `args` are fixed strings of the tests below, passed through the shell.
 Outcome RunLab(const std::string& args) {
-  const std::string errPath = testing::TempDir() + "tavu_lab_stderr.txt";
+  // One file per test process: ctest runs the cases side by side.
+  const std::string errPath =
+      testing::TempDir() + "tavu_lab_stderr_" + std::to_string(getpid()) + ".txt";
   const std::string command = std::string(TAVU_LAB_PATH) + " " + args + " 2>" + errPath;
   Outcome outcome{-1, {}, {}};
   FILE* pipe = popen(command.c_str(), "r");
@@ -40,6 +43,7 @@ Outcome RunLab(const std::string& args) {
   const int raw = pclose(pipe);
   outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   outcome.err = ReadFile(errPath);
+  std::remove(errPath.c_str());
   return outcome;
 }
 
