@@ -255,7 +255,8 @@ QByteArray click() {
     Noise n(11);
     tr.add(0, 0.07, [&](double t) {
         const double f = 1300 + 900 * std::exp(-t * 120);
-        return std::exp(-t * 90) * std::sin(kTau * f * t) + 0.25 * n.next() * std::exp(-t * 600);
+        const double attack = std::min(1.0, t / 0.001);
+        return attack * (std::exp(-t * 90) * std::sin(kTau * f * t) + 0.25 * n.next() * std::exp(-t * 600));
     });
     return tr.wav(0.7);
 }
@@ -275,7 +276,7 @@ QByteArray clap() {
 }
 
 QByteArray lose() {
-    Track tr(22050, 2.0, false);
+    Track tr(22050, 2.2, false);
     // Four falling "wah" notes, the last one long with vibrato.
     const int notes[] = {67, 66, 65, 64};
     for (int i = 0; i < 4; ++i) {
