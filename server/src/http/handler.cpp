@@ -129,7 +129,7 @@ Response RequestHandler::handle(const Request& request) {
   }
   if (rawPath.size() >= 5 && rawPath.substr(rawPath.size() - 5) == ".json")
     return database(request, method, rawPath.substr(0, rawPath.size() - 5), params);
-  if (method != "GET" && method != "HEAD") return errorResponse(405, "Method not allowed");
+  if (method != "GET") return errorResponse(405, "Method not allowed");
   if (rawPath == "/" || rawPath.empty()) return statusPage();
   if (rawPath == "/time") return timePage();
   if (rawPath.rfind("/static/", 0) == 0) return staticFile(rawPath.substr(8));
@@ -158,7 +158,7 @@ Response RequestHandler::database(const Request& request, std::string method, st
   std::optional<std::string> ifMatch;
   if (std::string m = request.header("if-match"); !m.empty()) ifMatch = unquoteEtag(m);
 
-  if (method == "GET" || method == "HEAD") return read(request, *path, params, *auth);
+  if (method == "GET") return read(request, *path, params, *auth);
 
   if (ifMatch && method != "PUT" && method != "DELETE")
     return errorResponse(400, "if-match is only supported on PUT and DELETE");
