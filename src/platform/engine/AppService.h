@@ -13,7 +13,7 @@ namespace tavu::engine {
 template <class T>
 class AppService : public Component {
 public:
-    static T* instance() { return instance_; }
+    static T* instance() { return static_cast<T*>(instance_); }
     bool isDuplicate() const { return duplicate_; }
 
 protected:
@@ -24,17 +24,17 @@ protected:
             deleteLater();
             return;
         }
-        instance_ = static_cast<T*>(this);
+        instance_ = this;  // cast on reading: T is not constructed yet
         setParent(engine().servicesRoot());
     }
     ~AppService() override
     {
-        if (instance_ == static_cast<T*>(this))
+        if (instance_ == this)
             instance_ = nullptr;
     }
 
 private:
-    inline static T* instance_ = nullptr;
+    inline static AppService* instance_ = nullptr;
     bool duplicate_ = false;
 };
 

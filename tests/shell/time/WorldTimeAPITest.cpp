@@ -75,6 +75,8 @@ struct FailureCase {
     const char* body;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
 class WorldTimeFailures : public WorldTimeTest, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(WorldTimeFailures, KeepTheDeviceBase)
