@@ -41,8 +41,9 @@ test: bootstrap
 	$(MAKE) --no-print-directory test-asan || status=1; \
 	exit $$status
 
+# Every Google Benchmark target of the default build (named *_bench).
 bench: build
-	@for b in build/default/bench/*; do [ -x "$$b" ] && "$$b"; done
+	@find build/default -type f -name '*_bench' -perm -u+x | sort | while read -r b; do echo "== $$b"; "$$b"; done
 
 clean:
 	rm -rf build
