@@ -2,6 +2,8 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
+#include <sys/resource.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -238,8 +240,18 @@ bool seed(Database& db, const std::string& dir, const std::string& baseUrl) {
 
 }  // namespace
 
+// Thousands of open streams need more descriptors than the usual soft limit.
+static void raiseFileLimit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+  }
+}
+
 int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
+  raiseFileLimit();
   Options o;
   bool exitNow = false;
   if (std::string error = parseArguments(argc, argv, o, exitNow); !error.empty()) {

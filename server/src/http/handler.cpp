@@ -122,6 +122,7 @@ Response RequestHandler::handle(const Request& request) {
   if (method == "OPTIONS") {
     Response r;
     r.status = 204;
+    r.contentType.clear();
     r.headers = {{"Access-Control-Allow-Methods", "GET, PUT, POST, PATCH, DELETE, OPTIONS"},
                  {"Access-Control-Allow-Headers", "Content-Type, X-Firebase-ETag, If-Match"},
                  {"Access-Control-Max-Age", "3600"}};
