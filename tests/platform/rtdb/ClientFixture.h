@@ -70,6 +70,7 @@ public:
 class HttpBackend final : public Backend {
 public:
   explicit HttpBackend(std::vector<std::string> extraArgs = {}) : extra_(std::move(extraArgs)) {
+    extra_.insert(extra_.begin(), {"--rules", TAVU_RTDB_TEST_RULES});
     server_ = std::make_unique<tavudb::test::TestServer>(data_.path(), extra_);
     port_ = server_->port();
   }
