@@ -341,9 +341,14 @@ TEST_F(ServerTest, SeedDataFillsAnEmptyDatabaseOnce) {
     EXPECT_GE(t["levels"].size(), 2u) << key;
     EXPECT_TRUE(t["levels"][0]["innerLevel"].is_array()) << key;
   }
-  EXPECT_EQ(httpRequest(port(), "GET", "/users.json?orderBy=%22coins%22&limitToLast=100").status, 200);
-
-  ASSERT_EQ(put("/settings/isOnlineReal.json", "false").status, 200);
+  // The shipped rules: the leaderboard needs a signed-in caller, settings change only with an operator's token.
+  EXPECT_EQ(httpRequest(port(), "GET", "/users.json?orderBy=%22coins%22&limitToLast=100").status, 401);
+  std::string admin, err;
+  ASSERT_EQ(runTavuDb({"--data", dir_.path(), "--admin-token"}, &admin, &err), 0) << err;
+  admin.erase(admin.find_last_not_of('\n') + 1);
+  EXPECT_EQ(httpRequest(port(), "GET", "/users.json?orderBy=%22coins%22&limitToLast=100&auth=" + admin).status, 200);
+  EXPECT_EQ(put("/settings/isOnlineReal.json", "false").status, 401);
+  ASSERT_EQ(put("/settings/isOnlineReal.json?auth=" + admin, "false").status, 200);
   EXPECT_EQ(server_->stop(), 0);
   start({"--seed", TAVU_DB_SEED_DIR});
   EXPECT_EQ(get("/settings/isOnlineReal.json"), json(false));

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -45,6 +46,9 @@ struct Response {
   // Send only once every write up to this sequence number is on disk.
   std::uint64_t afterSeq = 0;
   std::optional<StreamStart> stream;
+  // An answer that comes later: the connection calls this with a function that
+  // sends the response (from any thread, exactly once).
+  std::function<void(std::function<void(Response)> send)> deferred;
 };
 
 // What the server shares with the status page.
@@ -58,6 +62,9 @@ struct HandlerOptions {
   std::size_t maxBodyBytes = 16u << 20;
   std::string staticDir;  // empty: no static files
   std::string version = "0.1.0";
+  // More endpoints outside the tree (such as /auth/): an answer, or nullopt
+  // to go on with the usual routes. `path` is the target without its query.
+  std::function<std::optional<Response>(const Request&, std::string_view path)> routes;
 };
 
 // What a stream should do before it sends its next event.
@@ -73,6 +80,8 @@ class RequestHandler {
 
   // Asked by a stream before each event and keep-alive.
   StreamVerdict checkStream(const AuthContext& auth, const Path& path) const;
+  // Time left until the token of `auth` expires (nullopt: it never does).
+  std::optional<std::chrono::milliseconds> authExpiresIn(const AuthContext& auth) const;
 
   Database& database() { return db_; }
 

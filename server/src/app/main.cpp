@@ -14,7 +14,9 @@
 #include "server.h"
 #include "tavudb/database.h"
 #include "tavudb/handler.h"
+#include "tavudb/auth.h"
 #include "tavudb/rules.h"
+#include "tavudb/rules_eval.h"
 
 namespace fs = std::filesystem;
 using namespace tavudb;
@@ -27,6 +29,7 @@ const char* kUsage =
     "Usage: tavu-db [options]\n"
     "       tavu-db --import FILE [--at PATH] [--data DIR]\n"
     "       tavu-db --export FILE|- [--at PATH] [--data DIR]\n"
+    "       tavu-db --admin-token [--data DIR]\n"
     "\n"
     "Serves Tavu's realtime JSON database over HTTP (REST and event streams).\n"
     "\n"
@@ -34,7 +37,10 @@ const char* kUsage =
     "  --port N               port (default 9000; 0 picks a free one, printed at start)\n"
     "  --data DIR             data folder (default $XDG_DATA_HOME/tavu-db or ~/.local/share/tavu-db)\n"
     "  --static DIR           folder served under /static/\n"
-    "  --rules FILE           rules file (for now only \".indexOn\" is read)\n"
+    "  --rules FILE           security rules: .read, .write, .validate, .indexOn (none: all denied)\n"
+    "  --token-lifetime S     seconds a sign-in token stays valid (default 3600)\n"
+    "  --social-provider URL  graph service that checks social access tokens (GET URL/me); none: no social sign-in\n"
+    "  --admin-token          print an operator's token that bypasses the rules (valid 1 hour) and exit\n"
     "  --seed DIR             operator data loaded into an empty database: NAME.json goes to /NAME\n"
     "  --no-seed              start an empty database empty\n"
     "  --public-url URL       this server's address as clients reach it (replaces ${BASE_URL} in seed data)\n"
@@ -77,7 +83,29 @@ struct Options {
   std::string publicUrl;
   std::string importFile, exportFile, at = "/";
   std::uint64_t snapshotBytes = 64ull << 20;
+  std::int64_t tokenLifetime = 3600;
+  std::string socialProvider;
+  bool adminToken = false;
 };
+
+constexpr std::int64_t kAdminTokenSeconds = 3600;
+
+std::string secretPath(const Options& o) { return (fs::path(o.data) / "auth-secret").string(); }
+
+int printAdminToken(const Options& o) {
+  auto secret = loadOrCreateSecret(secretPath(o));
+  if (!secret) {
+    std::cerr << "tavu-db: " << secret.error().message << "\n";
+    return 1;
+  }
+  SystemTime clock;
+  TokenClaims claims;
+  claims.uid = "admin";
+  claims.provider = "admin";
+  claims.admin = true;
+  std::cout << TokenSigner(*secret, clock).issue(claims, kAdminTokenSeconds) << std::endl;
+  return 0;
+}
 
 bool parseNumber(const std::string& text, unsigned long long& out) {
   if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
@@ -144,6 +172,13 @@ std::string parseArguments(int argc, char** argv, Options& o, bool& exitNow) {
     } else if (arg == "--snapshot-bytes") {
       if (!number(n) || n == 0) return "--snapshot-bytes needs a positive number";
       o.snapshotBytes = n;
+    } else if (arg == "--token-lifetime") {
+      if (!number(n) || n == 0 || n > 30 * 24 * 3600) return "--token-lifetime needs a number of seconds from 1 to 2592000";
+      o.tokenLifetime = static_cast<std::int64_t>(n);
+    } else if (arg == "--social-provider") {
+      if (!value(o.socialProvider)) return "--social-provider needs an address";
+    } else if (arg == "--admin-token") {
+      o.adminToken = true;
     } else if (arg == "--import") {
       if (!value(o.importFile)) return "--import needs a file";
     } else if (arg == "--export") {
@@ -259,9 +294,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (exitNow) return 0;
+  if (o.adminToken) return printAdminToken(o);
   if (!o.importFile.empty() || !o.exportFile.empty()) return importOrExport(o);
 
   Rules rules;
+  RuleSet access;
   if (!o.rulesFile.empty()) {
     std::string text;
     if (!readFile(o.rulesFile, text)) {
@@ -274,6 +311,12 @@ int main(int argc, char** argv) {
       return 1;
     }
     rules = std::move(parsed).value();
+    auto parsedAccess = RuleSet::parse(text);
+    if (!parsedAccess) {
+      std::cerr << "tavu-db: " << o.rulesFile << ": " << parsedAccess.error().message << "\n";
+      return 1;
+    }
+    access = std::move(parsedAccess).value();
   }
 
   // Destroyed before the database: its pending handlers hold connections.
@@ -289,9 +332,31 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  auto secret = loadOrCreateSecret(secretPath(o));
+  auto accounts = AccountStore::open((fs::path(o.data) / "accounts.log").string());
+  if (!secret || !accounts) {
+    std::cerr << "tavu-db: " << (!secret ? secret.error().message : accounts.error().message) << "\n";
+    return 1;
+  }
+  std::unique_ptr<HttpProviderClient> provider;
+  if (!o.socialProvider.empty()) {
+    auto made = HttpProviderClient::create(o.socialProvider, std::chrono::seconds(5));
+    if (!made) {
+      std::cerr << "tavu-db: --social-provider: " << made.error().message << "\n";
+      return 1;
+    }
+    provider = std::move(made).value();
+  }
+  SystemTime clock;
+  TokenSigner signer(std::move(secret).value(), clock);
+  AuthOptions authOptions;
+  authOptions.tokenLifetimeSeconds = o.tokenLifetime;
+  AuthService auth(signer, **accounts, provider.get(), authOptions);
+
   ServerStats stats;
-  AllowAll policy;
+  SecurityPolicy policy(signer, access, (*db)->tree());
   HandlerOptions handlerOptions;
+  handlerOptions.routes = [&auth](const Request& request, std::string_view path) { return auth.handle(request, path); };
   handlerOptions.maxBodyBytes = o.server.maxBodyBytes;
   handlerOptions.staticDir = o.staticDir;
   handlerOptions.version = kVersion;
@@ -316,6 +381,7 @@ int main(int argc, char** argv) {
       io->stop();
     });
     io->run();
+    auth.stop();  // social sign-ins under way answer before the connections go
   }
   (*db)->flush();
   io.reset();

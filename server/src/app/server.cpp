@@ -1,5 +1,6 @@
 #include "server.h"
 
+#include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
@@ -86,6 +87,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
     Response response = shared_->handler.handle(request);
     if (response.stream) return startStream(std::move(response));
+    if (response.deferred) {
+      auto start = std::move(response.deferred);
+      start([self = shared_from_this()](Response later) {
+        asio::post(self->stream_.get_executor(),
+                   [self, later = std::move(later)]() mutable { self->sendResponse(std::move(later)); });
+      });
+      return;
+    }
     const std::uint64_t seq = response.afterSeq;
     auto self = shared_from_this();
     shared_->handler.database().whenDurable(seq, [self, response = std::move(response)](bool ok) mutable {
@@ -189,7 +198,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
   }
 
   void armKeepAlive() {
-    keepAliveTimer_.expires_after(shared_->options.keepAliveInterval);
+    // Wake up when the token expires too, so a quiet stream is revoked on time.
+    auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(shared_->options.keepAliveInterval);
+    if (auto left = shared_->handler.authExpiresIn(auth_)) wait = std::min(wait, *left + std::chrono::milliseconds(1));
+    keepAliveTimer_.expires_after(wait);
     keepAliveTimer_.async_wait([weak = weak_from_this()](beast::error_code ec) {
       auto self = weak.lock();
       if (ec || !self || self->closing_) return;

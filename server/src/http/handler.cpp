@@ -128,6 +128,8 @@ Response RequestHandler::handle(const Request& request) {
                  {"Access-Control-Max-Age", "3600"}};
     return r;
   }
+  if (options_.routes)
+    if (auto routed = options_.routes(request, rawPath)) return std::move(*routed);
   if (rawPath.size() >= 5 && rawPath.substr(rawPath.size() - 5) == ".json")
     return database(request, method, rawPath.substr(0, rawPath.size() - 5), params);
   if (method != "GET") return errorResponse(405, "Method not allowed");
@@ -262,9 +264,14 @@ Response RequestHandler::read(const Request& request, const Path& path,
 }
 
 StreamVerdict RequestHandler::checkStream(const AuthContext& auth, const Path& path) const {
-  if (auth.expiresMs && db_.nowMs() >= *auth.expiresMs) return StreamVerdict::AuthRevoked;
+  if (auth.expiresMs && policy_.nowMs() >= *auth.expiresMs) return StreamVerdict::AuthRevoked;
   if (!policy_.canRead(auth, path)) return StreamVerdict::Cancel;
   return StreamVerdict::Continue;
+}
+
+std::optional<std::chrono::milliseconds> RequestHandler::authExpiresIn(const AuthContext& auth) const {
+  if (!auth.expiresMs) return std::nullopt;
+  return std::chrono::milliseconds(std::max<std::int64_t>(0, *auth.expiresMs - policy_.nowMs()));
 }
 
 Response RequestHandler::statusPage() const {

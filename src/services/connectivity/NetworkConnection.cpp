@@ -62,7 +62,8 @@ engine::Task NetworkConnection::HasConnection(bool& connected)
 {
     auto answer = std::make_shared<std::optional<bool>>();
     HasConnection(nullptr, [answer](bool ok) { *answer = ok; });
-    co_await engine::WaitUntil{[answer] { return answer->has_value(); }};
+    const engine::WaitUntil answered{[answer] { return answer->has_value(); }};
+    co_await answered;
     connected = **answer;
 }
 

@@ -125,12 +125,16 @@ void ImageManager::DownloadAllImages(const QStringList& addresses) { startTask(D
 engine::Task ImageManager::DownloadMyImages(QStringList addresses)
 {
     co_await engine::WaitFrames{1};
+    // The awaitables are named locals: GCC 12 mishandles temporaries holding
+    // state in a co_await inside a loop.
+    auto outcome = std::make_shared<std::optional<SaveResult>>();
+    const engine::WaitUntil downloaded{[outcome] { return outcome->has_value(); }};
     for (const QString& address : addresses) {
         if (QFileInfo::exists(CachedFileFor(address)))
             continue;
-        auto outcome = std::make_shared<std::optional<SaveResult>>();
+        outcome->reset();
         DownloadInto(filePath_, address, [outcome](SaveResult r) { *outcome = r; });
-        co_await engine::WaitUntil{[outcome] { return outcome->has_value(); }};
+        co_await downloaded;
         if (**outcome == SaveResult::WriteFailed)
             co_return;  // the disk refuses: the rest waits for the next start
     }

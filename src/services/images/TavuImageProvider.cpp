@@ -25,7 +25,8 @@ TavuImageProvider::Request TavuImageProvider::parseId(const QString& id)
     const qsizetype slash = id.lastIndexOf(QLatin1Char('/'));
     Request r;
     r.subFolder = slash < 0 ? QString() : id.left(slash + 1);
-    r.address = QUrl::fromPercentEncoding(id.mid(slash + 1).toLatin1());
+    // The engine may hand it partly decoded (non-ASCII letters as themselves).
+    r.address = QUrl::fromPercentEncoding(id.mid(slash + 1).toUtf8());
     return r;
 }
 

@@ -60,7 +60,8 @@ TempDir::~TempDir() {
 }
 
 TestServer::TestServer(const std::string& dataDir, std::vector<std::string> extraArgs) {
-  std::vector<std::string> args{"--port", "0", "--data", dataDir, "--no-seed"};
+  // Open rules unless the test names its own (a later --rules wins).
+  std::vector<std::string> args{"--port", "0", "--data", dataDir, "--no-seed", "--rules", TAVU_DB_SCENARIO_RULES};
   args.insert(args.end(), extraArgs.begin(), extraArgs.end());
   int errFd = -1;
   pid_ = spawn(args, &outFd_, &errFd);

@@ -25,8 +25,9 @@ class TempDir {
 
 class TestServer {
  public:
-  // Starts tavu-db with --port 0 --data `dataDir` --no-seed and `extraArgs`
-  // (which may override --no-seed by passing --seed DIR).
+  // Starts tavu-db with --port 0 --data `dataDir` --no-seed, the open rules of
+  // the protocol scenarios and `extraArgs` (which may pass --seed DIR or
+  // --rules FILE instead).
   TestServer(const std::string& dataDir, std::vector<std::string> extraArgs = {});
   ~TestServer();
   TestServer(const TestServer&) = delete;
