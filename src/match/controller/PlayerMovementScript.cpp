@@ -186,6 +186,11 @@ void PlayerMovementScript::endMatch(bool isP1Winner)
     gs.Turn = 0;
     for (PointView* point : gs.allSpawnsPos)
         point->setHighlighted(false);
+    // The turn pulses stop; only a win by a move pulses the winner (GameOver).
+    for (BeadView* bead : gs.beadObjs) {
+        engine().tweens().cancel(engine::TweenId{pulses_.take(bead)});
+        bead->setScale(1.0);
+    }
     if (auto* audio = AudioManager::Instance())
         audio->StopMusicSound();
     gs.winnerScript->SetWinnerDetails(isP1Winner, gs.gameMode);
