@@ -4,6 +4,8 @@
 #include "ScriptRunner.h"
 #include "engine/Engine.h"
 #include "engine/ScreenManager.h"
+#include "match/controller/MatchScreen.h"
+#include "match/setup/MatchEntry.h"
 #include "platform/prefs/Profile.h"
 #include "services/localization/LanguageManager.h"
 #include "shell/sound/AudioManager.h"
@@ -237,7 +239,8 @@ void TavuApplication::registerScreens()
                                return splash;
                            });
     screens.registerScreen(QString::fromLatin1(SCENE_CONSTANTS::DASHBOARD_SCENE), qml("dashboard/DashboardScreen.qml"),
-                           [](QObject* parent) { return new QObject(parent); });
+                           [](QObject* parent) { return new match::MatchEntry(parent); });
+    match::registerMatchScreens(screens, qml("match/MatchScreen.qml"));
 }
 
 void TavuApplication::onFrameTimer()

@@ -36,14 +36,40 @@ Item {
         outlined: true
     }
 
+    MatchModes {
+        id: modes
+        entry: screen.controller
+        visible: screen.controller !== null && screen.controller.hasOwnProperty("difficultyPanel")
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: title.bottom
+        anchors.topMargin: 40
+    }
+
+    Row {
+        objectName: "CoinsHeader"
+        visible: modes.visible
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: 40
+        spacing: 12
+        Image { source: "qrc:/UI/coin.png"; width: 90; height: 90 }
+        TavuText {
+            objectName: "CoinsText"
+            anchors.verticalCenter: parent.verticalCenter
+            text: modes.visible ? String(screen.controller.coins) : ""
+            font.pixelSize: 60
+            outlined: true
+        }
+    }
+
     Panel {
         id: languageCard
         objectName: "LanguagePanel"
         width: 860
-        height: 860
+        height: 760
         anchors.horizontalCenter: parent.horizontalCenter
-        anchors.top: title.bottom
-        anchors.topMargin: 60
+        anchors.top: modes.bottom
+        anchors.topMargin: 40
 
         TavuText {
             id: languageLabel
@@ -58,8 +84,8 @@ Item {
         Column {
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.top: languageLabel.bottom
-            anchors.topMargin: 40
-            spacing: 22
+            anchors.topMargin: 30
+            spacing: 18
             Repeater {
                 model: Lang.availableLanguages
                 delegate: TavuButton {
@@ -67,7 +93,7 @@ Item {
                     required property int index
                     objectName: "Language_" + modelData
                     width: 600
-                    height: 116
+                    height: 100
                     tone: Lang.currentLanguage === modelData ? "green" : "blue"
                     text: Lang.availableLanguagesLocal[index]
                     onClicked: Lang.selectLanguage(modelData)
@@ -83,5 +109,15 @@ Item {
         text: "v" + App.version
         font.pixelSize: 34
         opacity: 0.7
+    }
+
+    Loader {
+        anchors.fill: parent
+        z: 50
+        active: modes.visible
+        sourceComponent: Item {
+            DifficultyChooser { entry: screen.controller }
+            TwoPlayerSetupPanel { panel: screen.controller.offlinePlayerName }
+        }
     }
 }
