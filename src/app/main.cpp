@@ -1,4 +1,5 @@
 #include "TavuApplication.h"
+#include "platform/diagnostics/LeakSuppressions.h"
 
 #include <QGuiApplication>
 #include <QQmlExtensionPlugin>

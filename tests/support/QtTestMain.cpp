@@ -1,6 +1,7 @@
 // main() for test executables that need a Qt application object: the
 // offscreen platform, so tests run without a display.
 #include <QGuiApplication>
+#include "platform/diagnostics/LeakSuppressions.h"
 
 #include <gtest/gtest.h>
 
