@@ -13,6 +13,7 @@
 
 #include "tools/tavu-lab/lab_commands.h"
 #include "tools/tavu-lab/lab_options.h"
+#include "tools/tavu-lab/lab_play.h"
 
 namespace {
 
@@ -31,6 +32,10 @@ constexpr std::array kCommands{
             "cpu-move --board B --prev1 S,D --prev2 S,D --difficulty easy|medium|hard "
             "[--seed N]",
             tavu::lab::RunCpuMove},
+    Command{"play",
+            "play --mode cpu|2player [--difficulty D] [--p1 random|easy|medium|hard] [--p2 P] [--games N] "
+            "[--seed S] [--idle P] [--think S] [--max-moves M]",
+            tavu::lab::RunPlay},
 };
 
 constexpr int kUsageStatus = 2;
