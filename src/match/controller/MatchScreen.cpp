@@ -35,7 +35,11 @@ MatchScreen::MatchScreen(GameScript::GAME_MODE mode, QObject* parent) : QObject(
     setObjectName(QStringLiteral("GAME_SCRIPT"));
     random_ = GameSession::instance().random;
     if (!random_) {
-        ownRandom_ = std::make_unique<cpu::SeededRandom>(cpu::SeededRandom::FromClock());
+        // TAVU_MATCH_SEED fixes the draws of the toss and the computer (screenshots, scripts).
+        bool seeded = false;
+        const qulonglong seed = qEnvironmentVariable("TAVU_MATCH_SEED").toULongLong(&seeded);
+        ownRandom_ = std::make_unique<cpu::SeededRandom>(seeded ? cpu::SeededRandom(seed)
+                                                                : cpu::SeededRandom::FromClock());
         random_ = ownRandom_.get();
     }
     const bool online = mode == GameScript::_ONLINE || mode == GameScript::_ONLINE_CPU;

@@ -158,9 +158,11 @@ Item {
         }
     }
 
-    TossPanel {
-        visible: screen.game !== null && screen.game.tossParentObj
-        game: screen.game
+    Loader {
+        anchors.fill: parent
+        z: 20
+        active: screen.game !== null
+        sourceComponent: TossPanel { game: screen.game }
     }
 
     // The win splash.
