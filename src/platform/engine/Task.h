@@ -7,7 +7,8 @@
 //       co_await WaitRealSeconds{1.0};      // unscaled time
 //       co_await WaitFrames{2};
 //       co_await WaitEndOfFrame{};
-//       co_await WaitUntil{[&] { return item->ready(); }};
+//       WaitUntil ready{[item] { return item->ready(); }};
+//       co_await ready;                     // see WaitUntil about g++ 12
 //       co_await otherTask(item);           // runs a nested task to its end
 //   }
 //   engine.tasks().start(owner, blink(item));
@@ -165,6 +166,11 @@ struct WaitEndOfFrame {
 };
 
 // Checks the condition once a frame, after the components' updates.
+// With g++ 12, a WaitUntil whose lambda captures must be a named local, not
+// a temporary in the co_await inside a loop: the compiler mishandles that
+// temporary's destruction (seen as a bus error).
+//     WaitUntil ready{[this] { return loaded_; }};
+//     co_await ready;
 struct WaitUntil {
     std::function<bool()> condition;
     bool await_ready() const { return condition(); }
