@@ -1,6 +1,7 @@
 #include "AppBridge.h"
 
 #include "engine/ScreenManager.h"
+#include "services/connectivity/Alerts.h"
 #include "shell/sound/AudioManager.h"
 
 #include <QCoreApplication>
@@ -31,6 +32,8 @@ AppBridge* AppBridge::create(QQmlEngine*, QJSEngine*)
 }
 
 QObject* AppBridge::screens() const { return screens_; }
+
+QObject* AppBridge::alerts() const { return Alerts::Instance(); }
 
 QString AppBridge::version() const { return QCoreApplication::applicationVersion(); }
 

@@ -17,6 +17,7 @@ class AppBridge : public QObject {
     QML_NAMED_ELEMENT(App)
     QML_SINGLETON
     Q_PROPERTY(QObject* screens READ screens CONSTANT)
+    Q_PROPERTY(QObject* alerts READ alerts CONSTANT)
     Q_PROPERTY(QString version READ version CONSTANT)
     Q_PROPERTY(QString profile READ profile CONSTANT)
     Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT)
@@ -27,6 +28,7 @@ public:
     static AppBridge* create(QQmlEngine*, QJSEngine*);
 
     QObject* screens() const;
+    QObject* alerts() const;
     QString version() const;
     QString profile() const { return profile_; }
     QString fontFamily() const { return fontFamily_; }

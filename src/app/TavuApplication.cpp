@@ -7,6 +7,9 @@
 #include "match/controller/MatchScreen.h"
 #include "match/setup/MatchEntry.h"
 #include "platform/prefs/Profile.h"
+#include "services/connectivity/Alerts.h"
+#include "services/images/ImageManager.h"
+#include "services/images/TavuImageProvider.h"
 #include "services/localization/LanguageManager.h"
 #include "shell/sound/AudioManager.h"
 #include "shell/startup/SCENE_CONSTANTS.h"
@@ -188,11 +191,15 @@ bool TavuApplication::start()
     if (!options_.timeUrl.isEmpty())
         WorldTimeAPI::setEndpoint(QUrl(options_.timeUrl));
 
+    ImageManager::SetBasePath(QDir(profile_->folder()).filePath(QString::fromLatin1(ImageManager::CACHE_FOLDER_NAME)));
+
     engine_ = std::make_unique<engine::Engine>();
     registerScreens();
+    Alerts::Instance();  // the host of the alert templates, for the run
 
     bridge_ = new AppBridge(&engine_->screens(), QString::fromStdString(profile_->name()), loadBundledFont(), this);
     qml_ = std::make_unique<QQmlApplicationEngine>();
+    qml_->addImageProvider(QString::fromLatin1(TavuImageProvider::ID), new TavuImageProvider);
     qml_->load(QUrl(QStringLiteral("qrc:/qt/qml/Tavu/qml/Main.qml")));
     if (qml_->rootObjects().isEmpty()) {
         std::fprintf(stderr, "tavu: the window could not be loaded\n");

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Window
 import Tavu
+import "common"
 
 // The game's window: a 9:16 stage of 1080 x 1920 design pixels, scaled to
 // fit the window like a phone screen, showing the current screen.
@@ -35,6 +36,11 @@ Window {
                     item.controller = App.screens.controller
                 item.objectName = App.screens.currentName
             }
+        }
+
+        Alerts {
+            objectName: "AlertHost"
+            alerts: App.alerts
         }
 
         Keys.onPressed: (event) => {
