@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <nlohmann/json.hpp>
+
 namespace tavu::rtdb {
 namespace {
 
@@ -107,7 +109,9 @@ StreamId HttpTransport::openStream(const tavudb::Path& path, StreamCallbacks cal
     int code = status.isValid() ? status.toInt() : 0;
     // A stream the server accepted and later ended is a lost connection.
     if (code >= 200 && code < 300) code = 0;
-    const std::string error = code == 0 ? s->reply->errorString().toStdString() : s->buffer.toStdString();
+    std::string error = code == 0 ? s->reply->errorString().toStdString() : s->buffer.toStdString();
+    if (auto body = nlohmann::json::parse(error, nullptr, false); body.is_object() && body.contains("error") && body["error"].is_string())
+      error = body["error"].get<std::string>();
     auto onClosed = std::move(s->callbacks.onClosed);
     s->close();
     streams_.erase(id);

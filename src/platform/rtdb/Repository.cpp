@@ -559,6 +559,9 @@ void Repository::updateStreams() {
       if (!(p == q) && q.contains(p)) inside = true;
     if (!inside && std::find(cover.begin(), cover.end(), p) == cover.end()) cover.push_back(p);
   }
+  // A location no longer streamed is no longer kept current.
+  for (const auto& root : desiredRoots_)
+    if (std::find(cover.begin(), cover.end(), root) == cover.end()) sync_.setRootFresh(root, false);
   desiredRoots_ = cover;
   connection_->setStreams(cover);
 }

@@ -234,3 +234,28 @@ TEST(KeepSynced, APathStaysCurrentWithoutListeners) {
 
 }  // namespace
 }  // namespace tavu::rtdb::test
+
+namespace tavu::rtdb::test {
+namespace {
+
+TEST(KeepSynced, ALocationNoLongerSyncedIsReadFromTheServerAgain) {
+  InProcessServer server;
+  auto game = Database::inProcess(server, quickOptions());
+  auto other = Database::inProcess(server, quickOptions());
+  EXPECT_EQ(write(other->reference("tournaments/t1/order"), 1), "");
+  game->reference("tournaments").keepSynced(true);
+  std::vector<json> seen;
+  auto handle = game->reference("tournaments/t1").addValueListener([&](const DataSnapshot& s) { seen.push_back(s.value()); });
+  ASSERT_TRUE(waitUntil([&] { return !seen.empty(); }));
+  game->reference("tournaments").keepSynced(false);
+  settle();
+  EXPECT_EQ(write(other->reference("tournaments/t2/order"), 2), "");
+  EXPECT_EQ(read(game->reference("tournaments")).value(), json::parse(R"({"t1":{"order":1},"t2":{"order":2}})"));
+  EXPECT_EQ(write(other->reference("tournaments/t1/order"), 3), "");
+  ASSERT_TRUE(waitUntil([&] { return seen.size() == 2; })) << "the listener's own stream keeps it current";
+  EXPECT_EQ(seen.back(), json::parse(R"({"order":3})"));
+  handle.remove();
+}
+
+}  // namespace
+}  // namespace tavu::rtdb::test
