@@ -1,5 +1,6 @@
 // The seam for sign-in and security rules: every read, write and stream event
-// asks an AccessPolicy. Until tokens and rules exist the policy allows all.
+// asks an AccessPolicy. tavu-db uses SecurityPolicy (auth.h): tokens and
+// rules; AllowAll serves tools and tests that need no sign-in.
 #pragma once
 
 #include <chrono>

@@ -7,7 +7,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 #include <cctype>
-#include <regex>
+#include <algorithm>
 
 #include "tavudb/auth.h"
 
@@ -53,16 +53,42 @@ void exchange(Stream& stream, const http::request<http::empty_body>& req, beast:
 
 Result<std::unique_ptr<HttpProviderClient>> HttpProviderClient::create(const std::string& baseUrl,
                                                                        std::chrono::milliseconds timeout) {
-  static const std::regex url(R"(^(https?)://([A-Za-z0-9.\-]+|\[[0-9A-Fa-f:.]+\])(?::([0-9]{1,5}))?(/[^?#]*)?$)");
-  std::smatch m;
-  if (!std::regex_match(baseUrl, m, url))
-    return Error{400, "bad provider address " + baseUrl + ": use http(s)://host[:port][/path]"};
+  const auto bad = [&] { return Error{400, "bad provider address " + baseUrl + ": use http(s)://host[:port][/path]"}; };
+  std::string_view rest = baseUrl;
   std::unique_ptr<HttpProviderClient> client(new HttpProviderClient());
-  client->https_ = m[1] == "https";
-  client->host_ = m[2];
-  if (client->host_.front() == '[') client->host_ = client->host_.substr(1, client->host_.size() - 2);
-  client->port_ = m[3].matched ? m[3].str() : (client->https_ ? "443" : "80");
-  client->basePath_ = m[4].matched ? m[4].str() : "";
+  if (rest.rfind("https://", 0) == 0) {
+    client->https_ = true;
+    rest.remove_prefix(8);
+  } else if (rest.rfind("http://", 0) == 0) {
+    rest.remove_prefix(7);
+  } else {
+    return bad();
+  }
+  const std::size_t slash = rest.find('/');
+  std::string_view authority = rest.substr(0, slash);
+  client->basePath_ = slash == std::string_view::npos ? "" : std::string(rest.substr(slash));
+  if (client->basePath_.find_first_of("?# ") != std::string::npos) return bad();
+  std::string_view port;
+  bool hasPort = false;
+  if (!authority.empty() && authority.front() == '[') {  // [v6 address]
+    const std::size_t close = authority.find(']');
+    if (close == std::string_view::npos) return bad();
+    client->host_ = std::string(authority.substr(1, close - 1));
+    authority.remove_prefix(close + 1);
+    if (!authority.empty() && authority.front() != ':') return bad();
+    hasPort = !authority.empty();
+    if (hasPort) port = authority.substr(1);
+  } else {
+    const std::size_t colon = authority.find(':');
+    client->host_ = std::string(authority.substr(0, colon));
+    hasPort = colon != std::string_view::npos;
+    if (hasPort) port = authority.substr(colon + 1);
+  }
+  const auto hostChar = [](unsigned char c) { return std::isalnum(c) || c == '.' || c == '-' || c == ':'; };
+  const auto digit = [](unsigned char c) { return std::isdigit(c) != 0; };
+  if (client->host_.empty() || !std::all_of(client->host_.begin(), client->host_.end(), hostChar)) return bad();
+  if (hasPort && (port.empty() || port.size() > 5 || !std::all_of(port.begin(), port.end(), digit))) return bad();
+  client->port_ = !port.empty() ? std::string(port) : (client->https_ ? "443" : "80");
   while (!client->basePath_.empty() && client->basePath_.back() == '/') client->basePath_.pop_back();
   client->timeout_ = timeout;
   return client;

@@ -299,7 +299,11 @@ TEST_F(SocialTest, RefusedOrMissingProviderAnswersAreErrors) {
   auto unreachable = HttpProviderClient::create("http://127.0.0.1:1", 5s).value();
   open(unreachable.get());
   social("good-token", 502);
-  EXPECT_FALSE(HttpProviderClient::create("ftp://example.com", 5s).ok());
+  for (const char* bad : {"ftp://example.com", "http://", "http://host:", "http://host:12a", "http://[::1",
+                          "http://[::1]x", "http://ho st/", "https://host/path?query", "graph.example.com"})
+    EXPECT_FALSE(HttpProviderClient::create(bad, 5s).ok()) << bad;
+  for (const char* good : {"https://graph.example.com", "https://graph.example.com/v2.0/", "http://[::1]:8080/x"})
+    EXPECT_TRUE(HttpProviderClient::create(good, 5s).ok()) << good;
 }
 
 }  // namespace
