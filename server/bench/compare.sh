@@ -4,10 +4,12 @@
 # tavudb_load, and prints both rates and tavu-db's as a ratio to the emulator's.
 #
 #   server/bench/compare.sh [BUILD_DIR] [--writers N] [--seconds S] [--warmup W] [--keys K] [--cpus LIST]
+#                            [--data-parent DIR]
 #
 # BUILD_DIR defaults to build/default and must hold tavudb_load and tavu-db
 # (cmake --build BUILD_DIR --target tavudb_load tavu-db). --cpus 0,1 runs both
-# servers on those cores and the load tool on the others.
+# servers on those cores and the load tool on the others. --data-parent puts
+# tavu-db's data folder there (default /tmp; /dev/shm takes the disk out).
 #
 # The emulator and its peer package firebase@7 are installed with npm into
 # ${TAVU_BENCH_NODE:-${TMPDIR:-/tmp}/tavu-bench-node}, outside the repository,
@@ -24,6 +26,7 @@ seconds=10
 warmup=2
 keys=100
 cpus=
+data_parent=${TMPDIR:-/tmp}
 while [[ $# -gt 0 ]]; do
   case $1 in
     --writers) writers=$2; shift 2 ;;
@@ -31,7 +34,8 @@ while [[ $# -gt 0 ]]; do
     --warmup) warmup=$2; shift 2 ;;
     --keys) keys=$2; shift 2 ;;
     --cpus) cpus=$2; shift 2 ;;
-    -h|--help) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --data-parent) data_parent=$2; shift 2 ;;
+    -h|--help) sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "compare.sh: unknown option $1" >&2; exit 2 ;;
     *) build=$1; shift ;;
   esac
@@ -85,7 +89,7 @@ curl -s --noproxy '*' -m 1 -o /dev/null "$url/.json" || { echo "compare.sh: no a
 
 echo "date: $(date -u '+%Y-%m-%d %H:%M UTC'); cores online: $(nproc --all); checkout at $(git -C "$repo" rev-parse --short HEAD)"
 echo "emulator: firebase-server 1.1.0 (node $(node --version)) at $url${cpus:+, cores $cpus}"
-load_args=(--compare-url "$url" --writers "$writers" --seconds "$seconds" --warmup "$warmup" --keys "$keys")
+load_args=(--compare-url "$url" --writers "$writers" --seconds "$seconds" --warmup "$warmup" --keys "$keys" --dir "$data_parent")
 [[ -n $cpus ]] && load_args+=(--server-cpus "$cpus")
 status=0
 timeout $((2 * (seconds + warmup) + 60)) "$load" "${load_args[@]}" || status=$?
