@@ -6,8 +6,13 @@
 #include "engine/ScreenManager.h"
 #include "match/controller/MatchScreen.h"
 #include "match/setup/MatchEntry.h"
+#include "online/DatabaseService.h"
+#include "online/GameManager.h"
+#include "platform/rtdb/Config.h"
 #include "platform/prefs/Profile.h"
 #include "services/connectivity/Alerts.h"
+#include "services/connectivity/NetworkConnection.h"
+#include "services/connectivity/UpdateManager.h"
 #include "services/images/ImageManager.h"
 #include "services/images/TavuImageProvider.h"
 #include "services/localization/LanguageManager.h"
@@ -107,7 +112,15 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString* error
     const QCommandLineOption timeUrl(QStringLiteral("time-url"), QStringLiteral("Trusted-time endpoint URL."),
                                      QStringLiteral("URL"));
     const QCommandLineOption noAudio(QStringLiteral("no-audio"), QStringLiteral("Do not open an audio device."));
-    parser.addOptions({profile, profileRoot, offscreen, screenshot, after, timeScale, script, timeUrl, noAudio});
+    const QCommandLineOption server(QStringLiteral("server"), QStringLiteral("The game's database server."),
+                                    QStringLiteral("URL"),
+                                    QString::fromLatin1(rtdb::ConnectionConfig::kDefaultServerUrl));
+    const QCommandLineOption probeUrl(
+        QStringLiteral("probe-url"),
+        QStringLiteral("Page the connectivity check fetches (default: the server's /)."),
+        QStringLiteral("URL"));
+    parser.addOptions({profile, profileRoot, offscreen, screenshot, after, timeScale, script, timeUrl,
+                       noAudio, server, probeUrl});
 
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -150,6 +163,20 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString* error
         *error = QStringLiteral("--time-url is not a URL: \"%1\"").arg(o.timeUrl);
         return std::nullopt;
     }
+    const auto selected =
+        rtdb::ConnectionConfig::fromArguments({QString(), QStringLiteral("--server"), parser.value(server)});
+    if (!selected.ok()) {
+        *error = QString::fromStdString(selected.error);
+        return std::nullopt;
+    }
+    o.server = parser.value(server);
+    while (o.server.endsWith(QLatin1Char('/')))
+        o.server.chop(1);
+    o.probeUrl = parser.value(probeUrl);
+    if (!o.probeUrl.isEmpty() && !QUrl(o.probeUrl, QUrl::StrictMode).isValid()) {
+        *error = QStringLiteral("--probe-url is not a URL: \"%1\"").arg(o.probeUrl);
+        return std::nullopt;
+    }
     return o;
 }
 
@@ -188,12 +215,22 @@ bool TavuApplication::start()
     SaveLoadData::Install(std::shared_ptr<prefs::IPreferenceStore>(profile_->openPreferenceStore()),
                           profile_->deviceId());
     AudioManager::setOutputEnabled(options_.audio);
-    if (!options_.timeUrl.isEmpty())
-        WorldTimeAPI::setEndpoint(QUrl(options_.timeUrl));
+    // With the game's own server, trusted time and the connectivity probe ask it too.
+    WorldTimeAPI::setEndpoint(
+        QUrl(options_.timeUrl.isEmpty() ? options_.server + QStringLiteral("/time") : options_.timeUrl));
+    NetworkConnection::setProbeAddress(
+        QUrl(options_.probeUrl.isEmpty() ? options_.server + QStringLiteral("/") : options_.probeUrl));
 
     ImageManager::SetBasePath(QDir(profile_->folder()).filePath(QString::fromLatin1(ImageManager::CACHE_FOLDER_NAME)));
 
     engine_ = std::make_unique<engine::Engine>();
+    online::DatabaseConfig database;
+    database.connection.serverUrl = options_.server.toStdString();
+    database.persistenceFile =
+        QDir(profile_->folder())
+            .filePath(QString::fromLatin1(online::DatabaseService::PERSISTENCE_FILE_NAME))
+            .toStdString();
+    new online::DatabaseService(std::move(database));  // the database of the run
     registerScreens();
     Alerts::Instance();  // the host of the alert templates, for the run
 
@@ -239,14 +276,19 @@ void TavuApplication::registerScreens()
     screens.registerScreen(QString::fromLatin1(SCENE_CONSTANTS::SPLASH_SCENE), qml("splash/SplashScreen.qml"),
                            [](QObject* parent) {
                                auto* splash = new Splash(parent);
+                               new online::GameManager(splash);
                                new WorldTimeAPI(splash);
                                if (!MLS::LanguageManager::instance())
                                    new MLS::LanguageManager(engine::Engine::current()->servicesRoot());
                                new AudioManager(splash);
                                return splash;
                            });
-    screens.registerScreen(QString::fromLatin1(SCENE_CONSTANTS::DASHBOARD_SCENE), qml("dashboard/DashboardScreen.qml"),
-                           [](QObject* parent) { return new match::MatchEntry(parent); });
+    screens.registerScreen(QString::fromLatin1(SCENE_CONSTANTS::DASHBOARD_SCENE),
+                           qml("dashboard/DashboardScreen.qml"), [](QObject* parent) {
+                               auto* dashboard = new match::MatchEntry(parent);
+                               new UpdateManager(dashboard);  // the update check, once per dashboard start
+                               return dashboard;
+                           });
     match::registerMatchScreens(screens, qml("match/MatchScreen.qml"));
 }
 

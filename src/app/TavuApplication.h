@@ -30,7 +30,9 @@ struct Options {
     double after = 2.0;          // ... after this much game time, then quit
     double timeScale = 1.0;      // the whole game runs this many times faster
     QString script;              // automation script to play
-    QString timeUrl;             // trusted-time endpoint
+    QString timeUrl;             // trusted-time endpoint; empty: the server's /time
+    QString server = QStringLiteral("http://127.0.0.1:9000");  // the game's database server
+    QString probeUrl;  // connectivity probe page; empty: the server's /
     bool audio = true;
 };
 
