@@ -109,6 +109,17 @@ void Connection::goOffline() {
   lost();
 }
 
+void Connection::setAuthToken(const std::string& token) {
+  transport_->setAuthToken(token);
+  for (auto& [key, entry] : streams_) {
+    if (!entry.open) continue;
+    transport_->closeStream(entry.id);
+    entry.open = false;
+    delegate_.streamLost(entry.path);
+    open(entry);
+  }
+}
+
 void Connection::goOnline() {
   if (!manualOffline_) return;
   manualOffline_ = false;

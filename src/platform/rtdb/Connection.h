@@ -52,6 +52,10 @@ public:
   void goOffline();
   void goOnline();
 
+  // Later requests carry `token`; open streams are opened again with it
+  // (their locations count as lost until the new stream's first value).
+  void setAuthToken(const std::string& token);
+
 private:
   struct StreamEntry {
     tavudb::Path path;

@@ -53,6 +53,12 @@ Query Query::limitToLast(std::size_t n) const {
   return q;
 }
 
+Query Query::shallow() const {
+  Query q = *this;
+  q.shallow_ = true;
+  return q;
+}
+
 void Query::get(ReadCallback done) const {
   auto repo = repo_.lock();
   if (!repo) return;
@@ -62,6 +68,7 @@ void Query::get(ReadCallback done) const {
   if (!order_.empty() || first_ || last_) params.emplace_back("orderBy", order_.empty() ? "\"$key\"" : order_);
   if (first_) params.emplace_back("limitToFirst", std::to_string(*first_));
   if (last_) params.emplace_back("limitToLast", std::to_string(*last_));
+  if (shallow_) params.emplace_back("shallow", "true");
   if (params.empty()) return repo->get(*path_, std::move(done));
   repo->query(*path_, std::move(params), std::move(done));
 }
@@ -188,6 +195,7 @@ bool Database::setPersistenceEnabled(const std::string& file, std::string* error
 
 void Database::goOffline() { repo_->goOffline(); }
 void Database::goOnline() { repo_->goOnline(); }
+void Database::setAuthToken(const std::string& token) { repo_->setAuthToken(token); }
 bool Database::connected() const { return repo_->connected(); }
 std::size_t Database::pendingWriteCount() const { return repo_->pendingWriteCount(); }
 

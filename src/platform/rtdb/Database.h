@@ -98,6 +98,9 @@ public:
   Query orderByValue() const;
   Query limitToFirst(std::size_t n) const;
   Query limitToLast(std::size_t n) const;
+  // Only the keys of the children, each with the value true (or the value
+  // itself when it is not an object or array); no order or limit with it.
+  Query shallow() const;
   // The snapshot's children() come in the query's order.
   void get(ReadCallback done) const;
 
@@ -107,6 +110,7 @@ private:
   std::optional<tavudb::Path> path_;
   std::string order_;  // JSON text of the orderBy parameter
   std::optional<std::size_t> first_, last_;
+  bool shallow_ = false;
 };
 
 // A location in the tree. Cheap to copy. A reference made with a bad key is
@@ -151,6 +155,7 @@ public:
   Query orderByValue() const { return query().orderByValue(); }
   Query limitToLast(std::size_t n) const { return query().limitToLast(n); }
   Query limitToFirst(std::size_t n) const { return query().limitToFirst(n); }
+  Query shallow() const { return query().shallow(); }
 
   friend bool operator==(const DatabaseReference& a, const DatabaseReference& b) { return a.path_ == b.path_; }
 
@@ -202,6 +207,10 @@ public:
   void goOffline();
   void goOnline();
   bool connected() const;
+  // Signs the client in as the holder of `token` (sent as auth=; empty: as
+  // nobody) from now on; open listeners are streamed again with it. Call it
+  // again with a fresh token before the old one expires.
+  void setAuthToken(const std::string& token);
   // Writes made here that the server has not confirmed yet.
   std::size_t pendingWriteCount() const;
 

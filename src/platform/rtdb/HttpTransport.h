@@ -30,6 +30,7 @@ public:
   void send(Request request, ReplyHandler done) override;
   StreamId openStream(const tavudb::Path& path, StreamCallbacks callbacks) override;
   void closeStream(StreamId id) override;
+  void setAuthToken(const std::string& token) override { authToken_ = QString::fromStdString(token); }
 
   // The request address for `path` with `params` (exposed for tests).
   QByteArray urlFor(const tavudb::Path& path, const QueryParams& params) const;

@@ -63,6 +63,7 @@ public:
 
   void goOffline() { connection_->goOffline(); }
   void goOnline() { connection_->goOnline(); }
+  void setAuthToken(const std::string& token) { connection_->setAuthToken(token); }
   bool connected() const { return connection_->state() == Connection::State::Connected; }
   std::size_t pendingWriteCount() const;
 

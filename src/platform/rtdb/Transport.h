@@ -63,6 +63,9 @@ public:
   virtual void send(Request request, ReplyHandler done) = 0;
   virtual StreamId openStream(const tavudb::Path& path, StreamCallbacks callbacks) = 0;
   virtual void closeStream(StreamId id) = 0;
+  // Requests and streams opened from now on carry `token` as auth= (none
+  // when empty). Transports without sign-in ignore it.
+  virtual void setAuthToken(const std::string& token) { (void)token; }
 };
 
 }  // namespace tavu::rtdb
