@@ -2,6 +2,8 @@
 
 #include "AppBridge.h"
 #include "ScriptRunner.h"
+#include "accounts/DashboardUIManager.h"
+#include "accounts/PurchaseItemScript.h"
 #include "engine/Engine.h"
 #include "engine/ScreenManager.h"
 #include "match/controller/MatchScreen.h"
@@ -231,6 +233,7 @@ bool TavuApplication::start()
             .filePath(QString::fromLatin1(online::DatabaseService::PERSISTENCE_FILE_NAME))
             .toStdString();
     new online::DatabaseService(std::move(database));  // the database of the run
+    accounts::UserWallet::Instance();                  // the account's balances, also in the matches
     registerScreens();
     Alerts::Instance();  // the host of the alert templates, for the run
 
@@ -285,10 +288,12 @@ void TavuApplication::registerScreens()
                            });
     screens.registerScreen(QString::fromLatin1(SCENE_CONSTANTS::DASHBOARD_SCENE),
                            qml("dashboard/DashboardScreen.qml"), [](QObject* parent) {
-                               auto* dashboard = new match::MatchEntry(parent);
+                               auto* dashboard = new accounts::DashboardUIManager(parent);
                                new UpdateManager(dashboard);  // the update check, once per dashboard start
                                return dashboard;
                            });
+    // The tutorial comes later; a new account sees this screen first.
+    screens.registerScreen(QString::fromLatin1(SCENE_CONSTANTS::TUTORIAL1_SCENE), qml("tutorial/TutorialScreen.qml"));
     match::registerMatchScreens(screens, qml("match/MatchScreen.qml"));
 }
 

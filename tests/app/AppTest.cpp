@@ -71,6 +71,7 @@ TEST_F(AppTest, ScriptTapsAndChecksTheScreens)
                              "# the start-up screen gives way to the dashboard\n"
                              "wait 4\n"
                              "expect DashboardScene visible true\n"
+                             "tap SettingsTab\n"
                              "tap Language_German\n"
                              "expect LanguageText text Sprache: Deutsch\n"
                              "shot " + path("german.png") + "\n"

@@ -5,6 +5,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "support/test_server.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -12,17 +14,21 @@ namespace {
 class MatchScreenScript : public ::testing::Test {
 protected:
     QTemporaryDir dir;
+    // The dashboard needs an account: a guest on a local server first.
+    tavudb::test::TempDir data;
+    tavudb::test::TestServer server{data.path(), {"--rules", TAVU_DB_RULES}};
 
     std::pair<int, QString> play(const QString& body)
     {
         QFile f(dir.filePath(QStringLiteral("match.tavu")));
         EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Text));
+        f.write("wait 4.5\ntap guestBtn\nwait 1\ntap guestLoginBtn\nwait 1.5\ntap tutorialDoneBtn\nwait 1\n");
         f.write(body.toUtf8());
         f.close();
         QProcess p;
         p.start(QStringLiteral(TAVU_EXECUTABLE),
                 {"--offscreen", "--no-audio", "--profile-root", dir.filePath("profiles"), "--time-scale", "4",
-                 "--script", f.fileName()});
+                 "--server", QStringLiteral("http://127.0.0.1:%1").arg(server.port()), "--script", f.fileName()});
         const bool finished = p.waitForFinished(120000);
         EXPECT_TRUE(finished) << "the game did not quit";
         return {finished && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,

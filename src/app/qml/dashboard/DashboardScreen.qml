@@ -3,11 +3,13 @@ import Tavu
 import Tavu.Services
 import "../common"
 
-// "DashboardScene": the home screen. For now the title, the language in use
-// and the language picker.
+// "DashboardScene": the header of balances, the four mode buttons and the
+// watch-an-ad reward on the home tab, the store, leaderboard and settings
+// tabs, the login page until an account is logged in, and the quit panel.
 Item {
     id: screen
     property QtObject controller
+    readonly property bool ready: controller !== null && controller.hasOwnProperty("selectedTab")
 
     Image {
         anchors.fill: parent
@@ -15,109 +17,184 @@ Item {
         fillMode: Image.PreserveAspectCrop
     }
 
-    Image {
-        id: logo
-        objectName: "Logo"
-        source: "qrc:/UI/logo.png"
-        width: 760
-        height: 380
-        fillMode: Image.PreserveAspectFit
-        anchors.horizontalCenter: parent.horizontalCenter
-        y: 160
-    }
-
-    TavuText {
-        id: title
-        objectName: "TitleText"
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.top: logo.bottom
-        text: Lang.t("WELCOME", "Welcome!")
-        font.pixelSize: 84
-        outlined: true
-    }
-
-    MatchModes {
-        id: modes
-        entry: screen.controller
-        visible: screen.controller !== null && screen.controller.hasOwnProperty("difficultyPanel")
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.top: title.bottom
-        anchors.topMargin: 40
-    }
-
-    Row {
-        objectName: "CoinsHeader"
-        visible: modes.visible
-        anchors.right: parent.right
-        anchors.top: parent.top
-        anchors.margins: 40
-        spacing: 12
-        Image { source: "qrc:/UI/coin.png"; width: 90; height: 90 }
-        TavuText {
-            objectName: "CoinsText"
-            anchors.verticalCenter: parent.verticalCenter
-            text: modes.visible ? String(screen.controller.coins) : ""
-            font.pixelSize: 60
-            outlined: true
-        }
-    }
-
-    Panel {
-        id: languageCard
-        objectName: "LanguagePanel"
-        width: 860
-        height: 760
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.top: modes.bottom
-        anchors.topMargin: 40
-
-        TavuText {
-            id: languageLabel
-            objectName: "LanguageText"
-            anchors.horizontalCenter: parent.horizontalCenter
-            y: 70
-            text: Lang.t("LANGUAGE", "Language") + ": " + Lang.availableLanguagesLocal[Math.max(0, Lang.availableLanguages.indexOf(Lang.currentLanguage))]
-            color: "#2B1D14"
-            font.pixelSize: 54
-        }
-
-        Column {
-            anchors.horizontalCenter: parent.horizontalCenter
-            anchors.top: languageLabel.bottom
-            anchors.topMargin: 30
-            spacing: 18
-            Repeater {
-                model: Lang.availableLanguages
-                delegate: TavuButton {
-                    required property string modelData
-                    required property int index
-                    objectName: "Language_" + modelData
-                    width: 600
-                    height: 100
-                    tone: Lang.currentLanguage === modelData ? "green" : "blue"
-                    text: Lang.availableLanguagesLocal[index]
-                    onClicked: Lang.selectLanguage(modelData)
-                }
-            }
-        }
-    }
-
-    TavuText {
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 40
-        text: "v" + App.version
-        font.pixelSize: 34
-        opacity: 0.7
+    Connections {
+        target: App
+        enabled: screen.ready
+        function onBackRequested() { screen.controller.BackPressed() }
     }
 
     Loader {
         anchors.fill: parent
-        z: 50
-        active: modes.visible
+        active: screen.ready
         sourceComponent: Item {
-            DifficultyChooser { entry: screen.controller }
-            TwoPlayerSetupPanel { panel: screen.controller.offlinePlayerName }
+            id: page
+            readonly property QtObject dashboard: screen.controller
+
+            HeaderBar {
+                id: headerBar
+                objectName: "HeaderPanel"
+                header: page.dashboard.header
+                visible: page.dashboard.HeaderPanel && !page.dashboard.loginPanel
+                z: 20
+            }
+
+            // Home: the logo, the mode buttons and the watch-ad reward.
+            Item {
+                id: home
+                objectName: "HomePanel"
+                anchors.fill: parent
+                visible: page.dashboard.selectedTab === 0
+
+                Image {
+                    id: logo
+                    objectName: "Logo"
+                    source: "qrc:/UI/logo.png"
+                    width: 700; height: 350
+                    fillMode: Image.PreserveAspectFit
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    y: 230
+                }
+
+                Column {
+                    objectName: "dashboardMainPanel"
+                    visible: page.dashboard.dashboardMainPanel
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    anchors.top: logo.bottom
+                    anchors.topMargin: 30
+                    spacing: 26
+
+                    TavuButton {
+                        objectName: "OnlineButton"
+                        width: 760; height: 150
+                        tone: "blue"
+                        text: Lang.t("PLAY_ONLINE", "Play online")
+                        onClicked: page.dashboard.OnlineBtnClick()
+                    }
+                    MatchModes {
+                        entry: page.dashboard.matchEntry
+                    }
+                    TavuButton {
+                        objectName: "TournamentButton"
+                        width: 760; height: 150
+                        tone: "orange"
+                        text: Lang.t("TOURNAMENT", "Tournament")
+                        onClicked: page.dashboard.TournamentBtnClick()
+                    }
+                    Item { width: 1; height: 10 }
+                    Rectangle {
+                        objectName: "watchAdBtn"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: 520; height: 120; radius: 60
+                        color: "#23305E"
+                        border.color: "#F5B83D"; border.width: 6
+                        Row {
+                            anchors.centerIn: parent
+                            spacing: 16
+                            Image { width: 80; height: 80; source: "qrc:/UI/coin.png"; anchors.verticalCenter: parent.verticalCenter }
+                            TavuText {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: "+100  " + Lang.t("WATCH_AD", "Watch a video")
+                                font.pixelSize: 42
+                            }
+                        }
+                        MouseArea {
+                            anchors.fill: parent
+                            onClicked: { App.playClick(); page.dashboard.WatchAdBtnClick() }
+                        }
+                    }
+                }
+            }
+
+            // Store and leaderboard: their screens come with their own work.
+            Repeater {
+                model: [
+                    { index: 1, name: "StorePanel", title: Lang.t("STORE", "Store") },
+                    { index: 2, name: "LeaderboardPanel", title: Lang.t("LEADERBOARD", "Leaderboard") }
+                ]
+                delegate: Panel {
+                    required property var modelData
+                    objectName: modelData.name
+                    visible: page.dashboard.selectedTab === modelData.index
+                    width: 900; height: 700
+                    anchors.centerIn: parent
+                    Column {
+                        anchors.centerIn: parent
+                        spacing: 30
+                        TavuText {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            text: modelData.title
+                            color: "#23305E"
+                            font.pixelSize: 84
+                        }
+                        TavuText {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            text: Lang.t("COMING_SOON", "Coming soon!")
+                            color: "#6B3FA0"
+                            font.pixelSize: 52
+                        }
+                    }
+                }
+            }
+
+            // Settings: the language for now.
+            Panel {
+                objectName: "SettingsPanel"
+                visible: page.dashboard.selectedTab === 3
+                width: 860; height: 860
+                anchors.centerIn: parent
+
+                TavuText {
+                    id: languageLabel
+                    objectName: "LanguageText"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    y: 70
+                    text: Lang.t("LANGUAGE", "Language") + ": " + Lang.availableLanguagesLocal[Math.max(0, Lang.availableLanguages.indexOf(Lang.currentLanguage))]
+                    color: "#2B1D14"
+                    font.pixelSize: 54
+                }
+                Column {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    anchors.top: languageLabel.bottom
+                    anchors.topMargin: 30
+                    spacing: 18
+                    Repeater {
+                        model: Lang.availableLanguages
+                        delegate: TavuButton {
+                            required property string modelData
+                            required property int index
+                            objectName: "Language_" + modelData
+                            width: 600; height: 100
+                            tone: Lang.currentLanguage === modelData ? "green" : "blue"
+                            text: Lang.availableLanguagesLocal[index]
+                            onClicked: Lang.selectLanguage(modelData)
+                        }
+                    }
+                }
+                TavuText {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    anchors.bottom: parent.bottom
+                    anchors.bottomMargin: 50
+                    text: "v" + App.version
+                    color: "#4A5568"
+                    font.pixelSize: 34
+                }
+            }
+
+            TabBar {
+                anchors.bottom: parent.bottom
+                dashboard: page.dashboard
+            }
+
+            LoginPage {
+                visible: page.dashboard.loginPanel && page.dashboard.selectedTab === 0
+                login: page.dashboard.login
+                anchors.bottomMargin: 280
+            }
+
+            DifficultyChooser { entry: page.dashboard.matchEntry }
+            TwoPlayerSetupPanel { panel: page.dashboard.matchEntry.offlinePlayerName }
+            QuitPanel { dashboard: page.dashboard }
+            Toast { tools: page.dashboard.toast }
         }
     }
 }

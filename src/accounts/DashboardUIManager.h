@@ -1,0 +1,142 @@
+#pragma once
+
+#include "engine/Component.h"
+#include "online/records/Records.h"
+#include "platform/rtdb/Database.h"
+
+#include <QObject>
+#include <QVariantList>
+
+#include <optional>
+
+namespace tavu::match {
+class MatchEntry;
+}
+
+namespace tavu::accounts {
+
+class HeaderPanelUserProfile;
+class LoginManager;
+class PurchaseItemScript;
+
+// The difficulty chooser of a match against the computer (drawn by the
+// dashboard over the match set-up's chooser).
+class ModeSelectionScript : public QObject {
+    Q_OBJECT
+public:
+    explicit ModeSelectionScript(match::MatchEntry* entry, QObject* parent = nullptr);
+    Q_INVOKABLE void EasyModeClick();
+    Q_INVOKABLE void MediumModeClick();
+    Q_INVOKABLE void HardModeClick();
+    Q_INVOKABLE void CancelClick();
+    bool shown() const;
+
+private:
+    match::MatchEntry* entry_;
+};
+
+// The quit panel: on the back key it toggles between shown and hidden.
+class QuitGameAlert : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool quitPanel MEMBER quitPanel NOTIFY changed)
+public:
+    using QObject::QObject;
+    bool quitPanel = false;
+    void OnBack();
+    void setShown(bool shown);
+signals:
+    void changed();
+};
+
+// "DashboardScene": the main menu, its four mode buttons, the tab bar, the
+// header with the balances, the login page until an account is logged in,
+// the watch-an-ad reward, the back key and the quit panel.
+class DashboardUIManager : public engine::Component {
+    Q_OBJECT
+    Q_PROPERTY(QObject* matchEntry READ matchEntryObject CONSTANT)
+    Q_PROPERTY(QObject* login READ loginObject CONSTANT)
+    Q_PROPERTY(QObject* header READ headerObject CONSTANT)
+    Q_PROPERTY(QObject* modeSelection READ modeSelectionObject CONSTANT)
+    Q_PROPERTY(QObject* quitAlert READ quitAlertObject CONSTANT)
+    Q_PROPERTY(QObject* toast READ toastObject CONSTANT)
+    Q_PROPERTY(bool dashboardMainPanel MEMBER dashboardMainPanel NOTIFY changed)
+    Q_PROPERTY(bool HeaderPanel MEMBER HeaderPanel NOTIFY changed)
+    Q_PROPERTY(bool loginPanel READ loginShown NOTIFY changed)
+    Q_PROPERTY(int selectedTab READ selectedTab NOTIFY changed)
+    Q_PROPERTY(QVariantList navButtonSizes READ navButtonSizes NOTIFY changed)
+    Q_PROPERTY(bool bannerShown READ bannerShown NOTIFY changed)
+    Q_PROPERTY(int coinFlights READ coinFlights NOTIFY changed)
+public:
+    static constexpr int kTabCount = 4;
+    static constexpr int kTabSize = 160;
+    static constexpr int kSelectedTabSize = 256;
+    static constexpr int kWatchAdReward = 100;
+    static constexpr double kRewardDelay = 1.5;
+
+    explicit DashboardUIManager(QObject* parent = nullptr);
+    ~DashboardUIManager() override;
+    static DashboardUIManager* Instance() { return instance_; }
+
+    match::MatchEntry* entry;
+    LoginManager* loginManager;
+    HeaderPanelUserProfile* headerPanel;
+    PurchaseItemScript* purchase;
+    ModeSelectionScript* modeSelection;
+    QuitGameAlert* quitGame;
+    rtdb::DatabaseReference reference;
+    std::optional<online::User> currentUser;
+
+    bool dashboardMainPanel = false;
+    bool HeaderPanel = true;
+
+    void start() override;
+
+    Q_INVOKABLE void OnlineBtnClick();
+    Q_INVOKABLE void FriendBtnClick();
+    Q_INVOKABLE void ComputerBtnClick();
+    Q_INVOKABLE void TournamentBtnClick();
+    Q_INVOKABLE void HomeBtnClick() { ButtonItemClick(0); }
+    Q_INVOKABLE void StoreBtnClick() { ButtonItemClick(1); }
+    Q_INVOKABLE void LeaderboardBtnClick() { ButtonItemClick(2); }
+    Q_INVOKABLE void SettingsBtnClick() { ButtonItemClick(3); }
+    Q_INVOKABLE void ButtonItemClick(int index);
+    Q_INVOKABLE void WatchAdBtnClick();
+    // The back key.
+    Q_INVOKABLE void BackPressed();
+    Q_INVOKABLE void QuitGame();
+    Q_INVOKABLE void CancelQuit() { quitGame->setShown(false); }
+
+    void OnRewardedAdSuccess();
+    void SetupInitialPanels();
+    void SetLoggedUserDetails();
+    void RewardClaim(int coins) { RewardCoins(kRewardDelay, coins); }
+    void RewardCoins(double waitTime, int coins);
+
+    bool loginShown() const;
+    int selectedTab() const { return selectedTab_; }
+    QVariantList navButtonSizes() const;
+    bool bannerShown() const { return bannerShown_; }
+    int coinFlights() const { return coinFlights_; }
+
+signals:
+    void changed();
+
+private:
+    void ButtonEnable(int index);
+    void PanelEnable(int index);
+    void ComingSoon();
+    engine::Task RewardCoinsLater(double waitTime, int coins);
+    QObject* matchEntryObject() const;
+    QObject* loginObject() const;
+    QObject* headerObject() const;
+    QObject* modeSelectionObject() const { return modeSelection; }
+    QObject* quitAlertObject() const { return quitGame; }
+    QObject* toastObject() const;
+
+    int selectedTab_ = 0;
+    bool bannerShown_ = false;
+    int coinFlights_ = 0;
+    inline static DashboardUIManager* instance_ = nullptr;
+};
+
+}  // namespace tavu::accounts

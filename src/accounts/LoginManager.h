@@ -1,0 +1,123 @@
+#pragma once
+
+#include "engine/Component.h"
+#include "online/records/Records.h"
+#include "platform/rtdb/Database.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace tavu::accounts {
+
+// The social network's profile answer.
+struct PictureDetails {
+    std::int32_t height = 0;
+    bool is_silhouette = false;
+    std::string url;
+    std::int32_t width = 0;
+};
+TAVU_RECORD(PictureDetails, height, is_silhouette, url, width)
+
+struct Picture {
+    PictureDetails data;
+};
+TAVU_RECORD(Picture, data)
+
+struct FBUserDetails {
+    std::string id;
+    std::string name;
+    std::string email;
+    std::optional<Picture> picture;
+};
+TAVU_RECORD(FBUserDetails, id, name, email, picture)
+
+// The account records a login makes.
+online::User NewGuestUser(const FBUserDetails& profile, int avatarId, const std::string& timestamp);
+online::User NewSocialUser(const FBUserDetails& profile, const std::string& timestamp);
+// Trusted time in milliseconds as decimal text (the device clock until the
+// trusted time is loaded).
+std::string TrustedTimestamp();
+// The login failure toast's text.
+QString LoginFailedText();
+
+// The login page of the dashboard: the guest and the social login, the guest
+// name panel, and the account's creation or retrieval. Shown until a login
+// succeeds; the local flag IS_USER_LOGGED_IN then skips it on later starts.
+class LoginManager : public engine::Component {
+    Q_OBJECT
+    Q_PROPERTY(bool loginPage MEMBER loginPage NOTIFY changed)
+    Q_PROPERTY(bool loginPanel MEMBER loginPanel NOTIFY changed)
+    Q_PROPERTY(bool guestNamePanel MEMBER guestNamePanel NOTIFY changed)
+    Q_PROPERTY(bool facebookBtn MEMBER facebookBtn NOTIFY changed)
+    Q_PROPERTY(bool guestBtn MEMBER guestBtn NOTIFY changed)
+    Q_PROPERTY(bool guestLoginBtn MEMBER guestLoginBtn NOTIFY changed)
+    Q_PROPERTY(QString usernameText MEMBER usernameText NOTIFY changed)
+    Q_PROPERTY(int avatar READ avatarId NOTIFY changed)
+    Q_PROPERTY(QVariantList avatars READ avatars CONSTANT)
+    Q_PROPERTY(QString guestUsernameUnique READ guestUsernameUniqueText NOTIFY changed)
+public:
+    explicit LoginManager(QObject* parent = nullptr);
+
+    rtdb::DatabaseReference reference;
+    bool loginPage = true;
+    bool loginPanel = true;
+    bool guestNamePanel = false;
+    bool facebookBtn = true;  // interactable
+    bool guestBtn = true;
+    bool guestLoginBtn = true;
+    int avatarIdValue = -1;  // the guest name panel's chosen avatar
+    QString usernameText;
+    std::string guestUsernameUnique;
+    std::string guestUsername;
+
+    void start() override;
+
+    Q_INVOKABLE void SetGuestName(const QString& name);
+    Q_INVOKABLE void SelectAvatar(int id);
+    Q_INVOKABLE void FBLogin();
+    Q_INVOKABLE void FacebookLogin();
+    Q_INVOKABLE void ShowGuestNamePanel();
+    Q_INVOKABLE void GuestLogin();
+
+    void SetInit();
+    void DealWithFbMenus(bool isLoggedIn);
+    void SetUserDetailsCallback(const QString& error, const QByteArray& raw);
+    void LoginFBUser(FBUserDetails profile);
+    void CheckFBUserAlreadyExits(const FBUserDetails& profile);
+    void GetFBUserData(const FBUserDetails& profile);
+    void SaveFBUserToDatabase(const FBUserDetails& profile);
+    void FBLoginSuccess(bool isNewUser);
+    void CheckGuestUserAlreadyExits(const std::string& deviceId);
+    void SaveGuestUserToDatabase(const FBUserDetails& profile);
+    void GuestLoginSuccess(bool isNewUser);
+    void LoginFailed();
+
+    int avatarId() const { return avatarIdValue; }
+    static QVariantList avatars();
+    QString guestUsernameUniqueText() const { return QString::fromStdString(guestUsernameUnique); }
+
+    // Writes the account record with one multi-path update of
+    // "users/<id>/"; `done` gets whether it was stored.
+    static void SaveUser(const rtdb::DatabaseReference& root, const online::User& user,
+                         std::function<void(bool)> done);
+    // "TAVU" + (accounts + 1001), or "TAVU1000" when there is none.
+    static std::string DefaultGuestName(std::optional<std::size_t> accounts);
+
+signals:
+    void changed();
+    // A login succeeded; a new account goes to the tutorial.
+    void loggedIn(bool isNewUser);
+
+private:
+    void ReadDefaultGuestName();
+    void LoginSucceeded(int loginType, bool isNewUser);
+    engine::Task FBLoginLater();
+};
+
+}  // namespace tavu::accounts

@@ -1,0 +1,90 @@
+// The real game, offscreen, against a real tavu-db with the game's rules and
+// seed data: a fresh profile logs in as a guest and reaches the dashboard
+// with the new account's balances, which the server holds too.
+#include "support/http_client.h"
+#include "support/test_server.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class AccountsScriptTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    tavudb::test::TempDir data;
+    std::unique_ptr<tavudb::test::TestServer> server;
+
+    void SetUp() override {
+        server = std::make_unique<tavudb::test::TestServer>(
+            data.path(), std::vector<std::string>{"--rules", TAVU_DB_RULES, "--seed", TAVU_DB_SEED_DIR});
+        ASSERT_TRUE(server->running()) << server->output();
+    }
+
+    std::pair<int, QString> play(const QString& body) {
+        QFile f(dir.filePath(QStringLiteral("run.tavu")));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Text));
+        f.write(body.toUtf8());
+        f.close();
+        const QString server = QStringLiteral("http://127.0.0.1:%1").arg(this->server->port());
+        QProcess p;
+        p.start(QStringLiteral(TAVU_EXECUTABLE),
+                {"--offscreen", "--no-audio", "--profile-root", dir.filePath(QStringLiteral("profiles")),
+                 "--time-scale", "3", "--server", server, "--script", f.fileName()});
+        const bool finished = p.waitForFinished(120000);
+        EXPECT_TRUE(finished) << "the game did not quit";
+        return {finished && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                QString::fromUtf8(p.readAllStandardError())};
+    }
+
+    nlohmann::json users() {
+        std::string token;
+        tavudb::test::runTavuDb({"--admin-token", "--data", data.path()}, &token);
+        while (!token.empty() && (token.back() == '\n' || token.back() == '\r'))
+            token.pop_back();
+        return nlohmann::json::parse(
+            tavudb::test::httpRequest(server->port(), "GET", "/users.json?auth=" + token).body, nullptr,
+            false);
+    }
+};
+
+TEST_F(AccountsScriptTest, FreshProfileLogsInAsGuestThenComesBackToTheDashboard) {
+    // Taps wait for their button to show, so slow answers do not matter.
+    auto [code, errors] =
+        play(QStringLiteral("wait 4.5\n"
+                            "expect loginPanel visible true\n"
+                            "tap guestBtn\n"
+                            "tap Avatar_104\n"
+                            "expect guestNamePanel visible true\n"
+                            "expect usernameText text TAVU1000\n"
+                            "tap guestLoginBtn\n"
+                            "tap tutorialDoneBtn\n"
+                            "tap HomeTab\n"
+                            "expect DashboardScene visible true\n"
+                            "expect coinsText text 1000\n"
+                            "expect cashText text 10\n"
+                            "quit\n"));
+    ASSERT_EQ(code, 0) << errors.toStdString();
+    const auto all = users();
+    ASSERT_TRUE(all.is_object() && all.size() == 1) << all.dump();
+    const auto& user = all.begin().value();
+    EXPECT_EQ(user.value("name", ""), "TAVU1000");
+    EXPECT_EQ(user.value("avaterId", 0), 104);
+    EXPECT_EQ(user.value("coins", 0), 1000);
+    EXPECT_EQ(user.value("cash", 0), 10);
+
+    // The second start of the same profile goes straight to the dashboard.
+    std::tie(code, errors) =
+        play(QStringLiteral("wait 4.5\n"
+                            "expect dashboardMainPanel visible true\n"
+                            "expect coinsText text 1000\n"
+                            "quit\n"));
+    EXPECT_EQ(code, 0) << errors.toStdString();
+}
+
+}  // namespace
