@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QQuickItem>
@@ -13,7 +14,10 @@ namespace tavu::app {
 
 namespace {
 
-constexpr double kItemWaitSeconds = 5.0;  // how long tap/drag/type wait for an item to appear
+// How long tap/drag/type wait for their item to appear, and expect for its
+// value, in wall-clock seconds: start-up and network answers do not follow
+// --time-scale, so a fast script must still give them their time.
+constexpr qint64 kWaitMs = 10000;
 constexpr int kDragSteps = 12;
 
 struct Command {
@@ -149,17 +153,31 @@ engine::Task ScriptRunner::run()
 
 engine::Task ScriptRunner::waitForItem(const QString& name, QQuickItem*& item)
 {
-    const double deadline = engine::Engine::current()->clock().realTime() + kItemWaitSeconds;
+    QElapsedTimer waited;
+    waited.start();
     for (;;) {
         item = qobject_cast<QQuickItem*>(findByName(window_, name));
         if (item && item->isVisible() && item->width() > 0 && item->height() > 0)
             co_return;
-        if (engine::Engine::current()->clock().realTime() >= deadline) {
+        if (waited.elapsed() >= kWaitMs) {
             item = nullptr;
             co_return;
         }
         co_await engine::WaitFrames{1};
     }
+}
+
+std::optional<QString> ScriptRunner::checkExpectation(const ScriptStep& s) const
+{
+    QObject* o = findByName(window_, s.args[0]);
+    if (!o)
+        return QStringLiteral("no item named \"%1\"").arg(s.args[0]);
+    const QVariant value = o->property(s.args[1].toUtf8().constData());
+    if (!value.isValid())
+        return QStringLiteral("\"%1\" has no property \"%2\"").arg(s.args[0], s.args[1]);
+    if (value.toString() != s.args[2])
+        return QStringLiteral("expected \"%1\", found \"%2\"").arg(s.args[2], value.toString());
+    return std::nullopt;
 }
 
 engine::Task ScriptRunner::step(const ScriptStep& s, std::optional<QString>& failure)
@@ -223,18 +241,16 @@ engine::Task ScriptRunner::step(const ScriptStep& s, std::optional<QString>& fai
         co_await engine::WaitFrames{1};
         break;
     case Kind::Expect: {
-        QObject* o = findByName(window_, s.args[0]);
-        if (!o) {
-            failure = QStringLiteral("no item named \"%1\"").arg(s.args[0]);
-            break;
+        // Screens change and answers arrive over time: the value may settle
+        // within the wait; the last mismatch is reported.
+        QElapsedTimer waited;
+        waited.start();
+        for (;;) {
+            failure = checkExpectation(s);
+            if (!failure || waited.elapsed() >= kWaitMs)
+                break;
+            co_await engine::WaitFrames{1};
         }
-        const QVariant value = o->property(s.args[1].toUtf8().constData());
-        if (!value.isValid()) {
-            failure = QStringLiteral("\"%1\" has no property \"%2\"").arg(s.args[0], s.args[1]);
-            break;
-        }
-        if (value.toString() != s.args[2])
-            failure = QStringLiteral("expected \"%1\", found \"%2\"").arg(s.args[2], value.toString());
         break;
     }
     case Kind::Shot: {

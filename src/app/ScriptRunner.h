@@ -30,8 +30,10 @@ struct ScriptStep {
 std::vector<ScriptStep> parseScript(const QString& source, QString* error);
 
 // Plays a script against the window: taps and drags are real pointer events
-// at the items' centres, found by objectName. Finishes with exitCode 0, or 1
-// with `failure` naming the line that failed.
+// at the items' centres, found by objectName. tap, drag and type wait for
+// their items to appear and expect waits for its value, each up to ten
+// seconds of wall-clock time. Finishes with exitCode 0, or 1 with `failure`
+// naming the line that failed.
 class ScriptRunner : public QObject {
     Q_OBJECT
 public:
@@ -48,6 +50,8 @@ signals:
 private:
     engine::Task step(const ScriptStep& s, std::optional<QString>& failure);
     engine::Task waitForItem(const QString& name, QQuickItem*& item);
+    // Why the expectation does not hold now, or nothing when it does.
+    std::optional<QString> checkExpectation(const ScriptStep& s) const;
     QString where(const ScriptStep& s) const;
 
     QQuickWindow* window_;
