@@ -68,6 +68,10 @@ DashboardUIManager::DashboardUIManager(QObject* parent)
         instance_ = this;
     reference = online::DatabaseService::Instance()->root();
     SSTools::Instance();
+    backButtons_.emplace_back([this] { return entry->difficultyPanel; },
+                              [this] { entry->HideDifficultyChooser(); });
+    backButtons_.emplace_back([this] { return entry->offlinePlayerName->namingSelPanel; },
+                              [this] { entry->offlinePlayerName->CancelBtnClick(); });
     connect(entry, &match::MatchEntry::changed, this, &DashboardUIManager::changed);
     connect(quitGame, &QuitGameAlert::changed, this, &DashboardUIManager::changed);
     connect(loginManager, &LoginManager::changed, this, &DashboardUIManager::changed);
@@ -230,14 +234,9 @@ void DashboardUIManager::BackPressed() {
         return;
     }
     // Overlay panels close themselves.
-    if (entry->difficultyPanel) {
-        entry->HideDifficultyChooser();
-        return;
-    }
-    if (entry->offlinePlayerName->namingSelPanel) {
-        entry->offlinePlayerName->CancelBtnClick();
-        return;
-    }
+    for (auto& button : backButtons_)
+        if (button.OnBack())
+            return;
     if (dashboardMainPanel && selectedTab_ == 0 && !loginShown())
         quitGame->OnBack();
 }

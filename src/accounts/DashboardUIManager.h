@@ -7,7 +7,9 @@
 #include <QObject>
 #include <QVariantList>
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace tavu::match {
 class MatchEntry;
@@ -33,6 +35,24 @@ public:
 
 private:
     match::MatchEntry* entry_;
+};
+
+// The back key on an overlay panel: the panel hides itself.
+class NavBackButton {
+public:
+    NavBackButton(std::function<bool()> shown, std::function<void()> hide)
+        : shown_(std::move(shown)), hide_(std::move(hide)) {}
+    // True when the panel was showing and is now hidden.
+    bool OnBack() {
+        if (!shown_())
+            return false;
+        hide_();
+        return true;
+    }
+
+private:
+    std::function<bool()> shown_;
+    std::function<void()> hide_;
 };
 
 // The quit panel: on the back key it toggles between shown and hidden.
@@ -133,6 +153,7 @@ private:
     QObject* quitAlertObject() const { return quitGame; }
     QObject* toastObject() const;
 
+    std::vector<NavBackButton> backButtons_;  // the overlays that close on the back key
     int selectedTab_ = 0;
     bool bannerShown_ = false;
     int coinFlights_ = 0;

@@ -83,8 +83,8 @@ void SocialLogin::LogInWithReadPermissions(const QStringList& permissions,
                 if (words.size() < 2 || words[0] != "GET")
                     return;
                 const QUrlQuery query(QUrl::fromEncoded(words[1]).query());
-                if (query.queryItemValue(QStringLiteral("state")) != state_)
-                    return;  // not the answer to this login
+                if (state_.isEmpty() || query.queryItemValue(QStringLiteral("state")) != state_)
+                    return;  // not the answer to the login that is open
                 const QString token =
                     query.queryItemValue(QStringLiteral("access_token"), QUrl::FullyDecoded);
                 const QString error = query.queryItemValue(QStringLiteral("error"), QUrl::FullyDecoded);
@@ -107,6 +107,13 @@ void SocialLogin::LogInWithReadPermissions(const QStringList& permissions,
     const bool opened = openUrlHook() ? openUrlHook()(url) : QDesktopServices::openUrl(url);
     if (!opened)
         finishLogin(LoginResult{QStringLiteral("the browser could not be opened"), false});
+}
+
+void SocialLogin::LogOut()
+{
+    pending_ = nullptr;
+    finishLogin(LoginResult{});
+    accessToken_.clear();
 }
 
 void SocialLogin::finishLogin(const LoginResult& result) {

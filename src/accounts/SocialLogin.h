@@ -46,6 +46,9 @@ public:
 
     bool IsLoggedIn() const { return !accessToken_.isEmpty(); }
     QString AccessToken() const { return accessToken_; }
+    // Forgets the access token (the network's session ends); a login dialog
+    // still open is given up.
+    void LogOut();
 
     // Opens the login dialog asking for `permissions`; `done` gets its answer.
     void LogInWithReadPermissions(const QStringList& permissions,

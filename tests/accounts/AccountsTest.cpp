@@ -3,6 +3,7 @@
 #include "accounts/AdService.h"
 #include "accounts/AuthSession.h"
 #include "accounts/DashboardUIManager.h"
+#include "accounts/FBLoginManager.h"
 #include "accounts/HeaderPanelUserProfile.h"
 #include "accounts/LoginManager.h"
 #include "accounts/PurchaseItemScript.h"
@@ -370,6 +371,12 @@ TEST_F(AccountsTest, BackKeyAndQuitPanel) {
     EXPECT_FALSE(dashboard->quitGame->quitPanel) << "the difficulty chooser closes instead";
     EXPECT_FALSE(dashboard->entry->difficultyPanel);
 
+    dashboard->FriendBtnClick();
+    ASSERT_TRUE(dashboard->entry->offlinePlayerName->namingSelPanel);
+    dashboard->BackPressed();
+    EXPECT_FALSE(dashboard->quitGame->quitPanel) << "the two-person panel closes instead";
+    EXPECT_FALSE(dashboard->entry->offlinePlayerName->namingSelPanel);
+
     dashboard->StoreBtnClick();
     dashboard->BackPressed();
     EXPECT_FALSE(dashboard->quitGame->quitPanel) << "not on another tab";
@@ -446,12 +453,14 @@ protected:
         return {"--rules", TAVU_GAME_RULES, "--social-provider", network.url()};
     }
     void SetUp() override {
+        SocialLogin::Instance()->LogOut();  // no session left from another test
         AccountsTest::SetUp();
         SocialLoginSettings::set({QUrl(QString::fromStdString(network.url() + "/dialog/oauth")),
                                   QUrl(QString::fromStdString(network.url())), QStringLiteral("tavu-test")});
         SocialLogin::setOpenUrl(approvingBrowser(browser, "token-ada"));
     }
     void TearDown() override {
+        SocialLogin::Instance()->LogOut();
         SocialLogin::setOpenUrl({});
         SocialLoginSettings::set({});
         AccountsTest::TearDown();
@@ -490,6 +499,27 @@ TEST_F(SocialLoginTest, NewSocialAccountThenTheSameAccountAgain) {
     ASSERT_EQ(socialLogin(), std::optional<bool>(false));
     EXPECT_EQ(copy()->id, uid);
     EXPECT_EQ(copy()->coins, 2500);
+}
+
+TEST_F(SocialLoginTest, SettingsScreenLoginReplacesTheGuestAccount) {
+    guestLogin();
+    int succeeded = 0, failed = 0;
+    FBLoginManager manager;
+    manager.FacebookLogin([&] { ++succeeded; }, [&] { ++failed; });
+    ASSERT_TRUE(runUntil([&] { return succeeded + failed > 0; }));
+    EXPECT_EQ(succeeded, 1);
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(copy()->name, "Ada Lovelace");
+    EXPECT_EQ(copy()->coins, 2500);
+    EXPECT_EQ(copy()->timestamp.value_or("").size(), 10u) << "the device clock's seconds: " << *copy()->timestamp;
+    EXPECT_EQ(SaveLoadData::GetInt(SHA_PREF::USER_LOGIN_TYPE), online::L_FACEBOOK);
+    EXPECT_EQ(serverUser("device-one").value("coins", 0), 1000) << "the guest account stays as it was";
+
+    SocialLogin::setOpenUrl(approvingBrowser(browser, "token-unknown"));
+    FBLoginManager refused;
+    refused.FacebookLogin([&] { ++succeeded; }, [&] { ++failed; });
+    ASSERT_TRUE(runUntil([&] { return failed > 0; }));
+    EXPECT_EQ(succeeded, 1);
 }
 
 TEST_F(SocialLoginTest, RefusedTokenLeavesTheLoginPage) {
