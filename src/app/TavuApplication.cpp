@@ -4,6 +4,7 @@
 #include "ScriptRunner.h"
 #include "accounts/DashboardUIManager.h"
 #include "accounts/PurchaseItemScript.h"
+#include "accounts/SocialLogin.h"
 #include "engine/Engine.h"
 #include "engine/ScreenManager.h"
 #include "match/controller/MatchScreen.h"
@@ -121,8 +122,17 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString* error
         QStringLiteral("probe-url"),
         QStringLiteral("Page the connectivity check fetches (default: the server's /)."),
         QStringLiteral("URL"));
+    const QCommandLineOption socialLogin(QStringLiteral("social-login-url"),
+                                         QStringLiteral("The social network's login dialog (OAuth authorize) URL."),
+                                         QStringLiteral("URL"));
+    const QCommandLineOption socialProfile(QStringLiteral("social-profile-url"),
+                                           QStringLiteral("The social network's profile service URL."),
+                                           QStringLiteral("URL"));
+    const QCommandLineOption socialAppId(QStringLiteral("social-app-id"),
+                                         QStringLiteral("The game's app id at the social network (empty: no social login)."),
+                                         QStringLiteral("ID"));
     parser.addOptions({profile, profileRoot, offscreen, screenshot, after, timeScale, script, timeUrl,
-                       noAudio, server, probeUrl});
+                       noAudio, server, probeUrl, socialLogin, socialProfile, socialAppId});
 
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -179,6 +189,16 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString* error
         *error = QStringLiteral("--probe-url is not a URL: \"%1\"").arg(o.probeUrl);
         return std::nullopt;
     }
+    o.socialLoginUrl = parser.value(socialLogin);
+    o.socialProfileUrl = parser.value(socialProfile);
+    o.socialAppId = parser.value(socialAppId);
+    for (const auto& [flag, value] : {std::pair{"--social-login-url", o.socialLoginUrl},
+                                      std::pair{"--social-profile-url", o.socialProfileUrl}}) {
+        if (!value.isEmpty() && !QUrl(value, QUrl::StrictMode).isValid()) {
+            *error = QStringLiteral("%1 is not a URL: \"%2\"").arg(QLatin1String(flag), value);
+            return std::nullopt;
+        }
+    }
     return o;
 }
 
@@ -222,6 +242,10 @@ bool TavuApplication::start()
         QUrl(options_.timeUrl.isEmpty() ? options_.server + QStringLiteral("/time") : options_.timeUrl));
     NetworkConnection::setProbeAddress(
         QUrl(options_.probeUrl.isEmpty() ? options_.server + QStringLiteral("/") : options_.probeUrl));
+
+    if (!options_.socialAppId.isEmpty())
+        accounts::SocialLoginSettings::set({QUrl(options_.socialLoginUrl), QUrl(options_.socialProfileUrl),
+                                            options_.socialAppId});
 
     ImageManager::SetBasePath(QDir(profile_->folder()).filePath(QString::fromLatin1(ImageManager::CACHE_FOLDER_NAME)));
 

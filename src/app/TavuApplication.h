@@ -33,6 +33,9 @@ struct Options {
     QString timeUrl;             // trusted-time endpoint; empty: the server's /time
     QString server = QStringLiteral("http://127.0.0.1:9000");  // the game's database server
     QString probeUrl;  // connectivity probe page; empty: the server's /
+    QString socialLoginUrl;    // the social network's login dialog
+    QString socialProfileUrl;  // its profile service
+    QString socialAppId;       // empty: social login is off
     bool audio = true;
 };
 
