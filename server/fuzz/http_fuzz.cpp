@@ -2,6 +2,6 @@
 #include "http_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  tavudb::fuzz::runHttpInput(data, size);
-  return 0;
+    tavudb::fuzz::runHttpInput(data, size);
+    return 0;
 }

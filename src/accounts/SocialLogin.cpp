@@ -109,8 +109,7 @@ void SocialLogin::LogInWithReadPermissions(const QStringList& permissions,
         finishLogin(LoginResult{QStringLiteral("the browser could not be opened"), false});
 }
 
-void SocialLogin::LogOut()
-{
+void SocialLogin::LogOut() {
     pending_ = nullptr;
     finishLogin(LoginResult{});
     accessToken_.clear();

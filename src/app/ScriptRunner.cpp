@@ -28,20 +28,18 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"wait", ScriptStep::Kind::Wait, 1, 1},     {"tap", ScriptStep::Kind::Tap, 1, 1},
-    {"type", ScriptStep::Kind::Type, 2, -1},    {"drag", ScriptStep::Kind::Drag, 2, 2},
-    {"back", ScriptStep::Kind::Back, 0, 0},     {"expect", ScriptStep::Kind::Expect, 3, -1},
-    {"shot", ScriptStep::Kind::Shot, 1, -1},    {"quit", ScriptStep::Kind::Quit, 0, 0},
+    {"wait", ScriptStep::Kind::Wait, 1, 1},  {"tap", ScriptStep::Kind::Tap, 1, 1},
+    {"type", ScriptStep::Kind::Type, 2, -1}, {"drag", ScriptStep::Kind::Drag, 2, 2},
+    {"back", ScriptStep::Kind::Back, 0, 0},  {"expect", ScriptStep::Kind::Expect, 3, -1},
+    {"shot", ScriptStep::Kind::Shot, 1, -1}, {"quit", ScriptStep::Kind::Quit, 0, 0},
 };
 
-bool isVisibleItem(QObject* o)
-{
+bool isVisibleItem(QObject* o) {
     auto* item = qobject_cast<QQuickItem*>(o);
     return !item || item->isVisible();
 }
 
-QObject* search(QObject* root, const QString& name, bool visibleOnly)
-{
+QObject* search(QObject* root, const QString& name, bool visibleOnly) {
     if (!root)
         return nullptr;
     if (root->objectName() == name && (!visibleOnly || isVisibleItem(root)))
@@ -62,15 +60,13 @@ QObject* search(QObject* root, const QString& name, bool visibleOnly)
     return nullptr;
 }
 
-QPoint centreOf(QQuickItem* item)
-{
+QPoint centreOf(QQuickItem* item) {
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
 }
 
 }  // namespace
 
-std::vector<ScriptStep> parseScript(const QString& source, QString* error)
-{
+std::vector<ScriptStep> parseScript(const QString& source, QString* error) {
     std::vector<ScriptStep> steps;
     const QStringList lines = source.split(QLatin1Char('\n'));
     for (int i = 0; i < lines.size(); ++i) {
@@ -117,13 +113,11 @@ std::vector<ScriptStep> parseScript(const QString& source, QString* error)
     return steps;
 }
 
-ScriptRunner::ScriptRunner(QQuickWindow* window, std::vector<ScriptStep> steps, QString fileName, QObject* parent)
-    : QObject(parent), window_(window), steps_(std::move(steps)), fileName_(std::move(fileName))
-{
-}
+ScriptRunner::ScriptRunner(QQuickWindow* window, std::vector<ScriptStep> steps, QString fileName,
+                           QObject* parent)
+    : QObject(parent), window_(window), steps_(std::move(steps)), fileName_(std::move(fileName)) {}
 
-QObject* ScriptRunner::findByName(QQuickWindow* window, const QString& name)
-{
+QObject* ScriptRunner::findByName(QQuickWindow* window, const QString& name) {
     if (!window)
         return nullptr;
     if (QObject* o = search(window->contentItem(), name, true))
@@ -131,13 +125,11 @@ QObject* ScriptRunner::findByName(QQuickWindow* window, const QString& name)
     return search(window->contentItem(), name, false);
 }
 
-QString ScriptRunner::where(const ScriptStep& s) const
-{
+QString ScriptRunner::where(const ScriptStep& s) const {
     return QStringLiteral("%1:%2: %3").arg(QFileInfo(fileName_).fileName()).arg(s.line).arg(s.text);
 }
 
-engine::Task ScriptRunner::run()
-{
+engine::Task ScriptRunner::run() {
     for (const ScriptStep& s : steps_) {
         std::optional<QString> failure;
         co_await step(s, failure);
@@ -151,8 +143,7 @@ engine::Task ScriptRunner::run()
     emit finished(0, {});
 }
 
-engine::Task ScriptRunner::waitForItem(const QString& name, QQuickItem*& item)
-{
+engine::Task ScriptRunner::waitForItem(const QString& name, QQuickItem*& item) {
     QElapsedTimer waited;
     waited.start();
     for (;;) {
@@ -167,8 +158,7 @@ engine::Task ScriptRunner::waitForItem(const QString& name, QQuickItem*& item)
     }
 }
 
-std::optional<QString> ScriptRunner::checkExpectation(const ScriptStep& s) const
-{
+std::optional<QString> ScriptRunner::checkExpectation(const ScriptStep& s) const {
     QObject* o = findByName(window_, s.args[0]);
     if (!o)
         return QStringLiteral("no item named \"%1\"").arg(s.args[0]);
@@ -180,87 +170,86 @@ std::optional<QString> ScriptRunner::checkExpectation(const ScriptStep& s) const
     return std::nullopt;
 }
 
-engine::Task ScriptRunner::step(const ScriptStep& s, std::optional<QString>& failure)
-{
+engine::Task ScriptRunner::step(const ScriptStep& s, std::optional<QString>& failure) {
     using Kind = ScriptStep::Kind;
     switch (s.kind) {
-    case Kind::Wait:
-        co_await engine::WaitRealSeconds{s.args[0].toDouble()};
-        break;
-    case Kind::Tap: {
-        QQuickItem* item = nullptr;
-        co_await waitForItem(s.args[0], item);
-        if (!item) {
-            failure = QStringLiteral("no visible item named \"%1\"").arg(s.args[0]);
+        case Kind::Wait:
+            co_await engine::WaitRealSeconds{s.args[0].toDouble()};
             break;
-        }
-        const QPoint at = centreOf(item);
-        QTest::mousePress(window_, Qt::LeftButton, {}, at);
-        co_await engine::WaitFrames{1};
-        QTest::mouseRelease(window_, Qt::LeftButton, {}, at);
-        co_await engine::WaitFrames{1};
-        break;
-    }
-    case Kind::Type: {
-        QQuickItem* item = nullptr;
-        co_await waitForItem(s.args[0], item);
-        if (!item) {
-            failure = QStringLiteral("no visible item named \"%1\"").arg(s.args[0]);
-            break;
-        }
-        item->forceActiveFocus(Qt::OtherFocusReason);
-        for (const QChar ch : s.args[1])
-            QTest::sendKeyEvent(QTest::Click, window_, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-        co_await engine::WaitFrames{1};
-        break;
-    }
-    case Kind::Drag: {
-        QQuickItem* from = nullptr;
-        QQuickItem* to = nullptr;
-        co_await waitForItem(s.args[0], from);
-        co_await waitForItem(s.args[1], to);
-        if (!from || !to) {
-            failure = QStringLiteral("no visible item named \"%1\"").arg(from ? s.args[1] : s.args[0]);
-            break;
-        }
-        const QPoint a = centreOf(from);
-        const QPoint b = centreOf(to);
-        QTest::mousePress(window_, Qt::LeftButton, {}, a);
-        co_await engine::WaitFrames{1};
-        for (int i = 1; i <= kDragSteps; ++i) {
-            const QPoint p = a + (b - a) * i / kDragSteps;
-            QTest::mouseMove(window_, p);
-            co_await engine::WaitFrames{1};
-        }
-        QTest::mouseRelease(window_, Qt::LeftButton, {}, b);
-        co_await engine::WaitFrames{1};
-        break;
-    }
-    case Kind::Back:
-        QTest::keyClick(window_, Qt::Key_Back);
-        co_await engine::WaitFrames{1};
-        break;
-    case Kind::Expect: {
-        // Screens change and answers arrive over time: the value may settle
-        // within the wait; the last mismatch is reported.
-        QElapsedTimer waited;
-        waited.start();
-        for (;;) {
-            failure = checkExpectation(s);
-            if (!failure || waited.elapsed() >= kWaitMs)
+        case Kind::Tap: {
+            QQuickItem* item = nullptr;
+            co_await waitForItem(s.args[0], item);
+            if (!item) {
+                failure = QStringLiteral("no visible item named \"%1\"").arg(s.args[0]);
                 break;
+            }
+            const QPoint at = centreOf(item);
+            QTest::mousePress(window_, Qt::LeftButton, {}, at);
             co_await engine::WaitFrames{1};
+            QTest::mouseRelease(window_, Qt::LeftButton, {}, at);
+            co_await engine::WaitFrames{1};
+            break;
         }
-        break;
-    }
-    case Kind::Shot: {
-        const QImage image = window_->grabWindow();
-        if (image.isNull() || !image.save(s.args[0], "PNG"))
-            failure = QStringLiteral("could not write the screenshot \"%1\"").arg(s.args[0]);
-        break;
-    }
-    case Kind::Quit:
-        break;
+        case Kind::Type: {
+            QQuickItem* item = nullptr;
+            co_await waitForItem(s.args[0], item);
+            if (!item) {
+                failure = QStringLiteral("no visible item named \"%1\"").arg(s.args[0]);
+                break;
+            }
+            item->forceActiveFocus(Qt::OtherFocusReason);
+            for (const QChar ch : s.args[1])
+                QTest::sendKeyEvent(QTest::Click, window_, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+            co_await engine::WaitFrames{1};
+            break;
+        }
+        case Kind::Drag: {
+            QQuickItem* from = nullptr;
+            QQuickItem* to = nullptr;
+            co_await waitForItem(s.args[0], from);
+            co_await waitForItem(s.args[1], to);
+            if (!from || !to) {
+                failure = QStringLiteral("no visible item named \"%1\"").arg(from ? s.args[1] : s.args[0]);
+                break;
+            }
+            const QPoint a = centreOf(from);
+            const QPoint b = centreOf(to);
+            QTest::mousePress(window_, Qt::LeftButton, {}, a);
+            co_await engine::WaitFrames{1};
+            for (int i = 1; i <= kDragSteps; ++i) {
+                const QPoint p = a + (b - a) * i / kDragSteps;
+                QTest::mouseMove(window_, p);
+                co_await engine::WaitFrames{1};
+            }
+            QTest::mouseRelease(window_, Qt::LeftButton, {}, b);
+            co_await engine::WaitFrames{1};
+            break;
+        }
+        case Kind::Back:
+            QTest::keyClick(window_, Qt::Key_Back);
+            co_await engine::WaitFrames{1};
+            break;
+        case Kind::Expect: {
+            // Screens change and answers arrive over time: the value may settle
+            // within the wait; the last mismatch is reported.
+            QElapsedTimer waited;
+            waited.start();
+            for (;;) {
+                failure = checkExpectation(s);
+                if (!failure || waited.elapsed() >= kWaitMs)
+                    break;
+                co_await engine::WaitFrames{1};
+            }
+            break;
+        }
+        case Kind::Shot: {
+            const QImage image = window_->grabWindow();
+            if (image.isNull() || !image.save(s.args[0], "PNG"))
+                failure = QStringLiteral("could not write the screenshot \"%1\"").arg(s.args[0]);
+            break;
+        }
+        case Kind::Quit:
+            break;
     }
 }
 

@@ -18,8 +18,8 @@ namespace tavu::app {
 struct ScriptStep {
     enum class Kind { Wait, Tap, Type, Drag, Back, Expect, Shot, Quit };
     Kind kind;
-    int line = 0;       // 1-based line number in the file
-    QString text;       // the line as written, for messages
+    int line = 0;  // 1-based line number in the file
+    QString text;  // the line as written, for messages
     QStringList args;
 };
 
@@ -37,7 +37,8 @@ std::vector<ScriptStep> parseScript(const QString& source, QString* error);
 class ScriptRunner : public QObject {
     Q_OBJECT
 public:
-    ScriptRunner(QQuickWindow* window, std::vector<ScriptStep> steps, QString fileName, QObject* parent = nullptr);
+    ScriptRunner(QQuickWindow* window, std::vector<ScriptStep> steps, QString fileName,
+                 QObject* parent = nullptr);
 
     engine::Task run();
 

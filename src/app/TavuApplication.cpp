@@ -53,15 +53,24 @@ constexpr int kTimerIntervalMs = 16;
 QFile* g_logFile = nullptr;
 QMutex g_logMutex;
 
-void logToStderrAndFile(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
+void logToStderrAndFile(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     const char* level = "info";
     switch (type) {
-    case QtDebugMsg: level = "debug"; break;
-    case QtInfoMsg: level = "info"; break;
-    case QtWarningMsg: level = "warning"; break;
-    case QtCriticalMsg: level = "critical"; break;
-    case QtFatalMsg: level = "fatal"; break;
+        case QtDebugMsg:
+            level = "debug";
+            break;
+        case QtInfoMsg:
+            level = "info";
+            break;
+        case QtWarningMsg:
+            level = "warning";
+            break;
+        case QtCriticalMsg:
+            level = "critical";
+            break;
+        case QtFatalMsg:
+            level = "fatal";
+            break;
     }
     const QByteArray line = QStringLiteral("%1 %2 %3: %4\n")
                                 .arg(QDateTime::currentDateTime().toString(Qt::ISODateWithMs),
@@ -76,10 +85,10 @@ void logToStderrAndFile(QtMsgType type, const QMessageLogContext& context, const
     }
 }
 
-QString loadBundledFont()
-{
+QString loadBundledFont() {
     QString family;
-    for (const char* file : {":/Fonts/Quicksand-Bold.ttf", ":/Fonts/Quicksand-Medium.ttf", ":/Fonts/Quicksand-Regular.ttf"}) {
+    for (const char* file :
+         {":/Fonts/Quicksand-Bold.ttf", ":/Fonts/Quicksand-Medium.ttf", ":/Fonts/Quicksand-Regular.ttf"}) {
         const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(file));
         if (id >= 0 && family.isEmpty())
             family = QFontDatabase::applicationFontFamilies(id).value(0);
@@ -91,30 +100,33 @@ QString loadBundledFont()
 
 }  // namespace
 
-std::optional<Options> parseOptions(const QStringList& arguments, QString* error)
-{
+std::optional<Options> parseOptions(const QStringList& arguments, QString* error) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Tavu, a board game for two."));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption profile(QStringLiteral("profile"), QStringLiteral("Use the separate data folder NAME."),
+    const QCommandLineOption profile(QStringLiteral("profile"),
+                                     QStringLiteral("Use the separate data folder NAME."),
                                      QStringLiteral("NAME"), QStringLiteral("default"));
-    const QCommandLineOption profileRoot(QStringLiteral("profile-root"),
-                                         QStringLiteral("Keep profiles under DIR instead of the user's data folder."),
-                                         QStringLiteral("DIR"));
+    const QCommandLineOption profileRoot(
+        QStringLiteral("profile-root"),
+        QStringLiteral("Keep profiles under DIR instead of the user's data folder."), QStringLiteral("DIR"));
     const QCommandLineOption offscreen(QStringLiteral("offscreen"), QStringLiteral("Run without a window."));
     const QCommandLineOption screenshot(QStringLiteral("screenshot"),
                                         QStringLiteral("Write a PNG of the window to FILE, then quit."),
                                         QStringLiteral("FILE"));
-    const QCommandLineOption after(QStringLiteral("after"), QStringLiteral("Seconds of game time before the screenshot."),
+    const QCommandLineOption after(QStringLiteral("after"),
+                                   QStringLiteral("Seconds of game time before the screenshot."),
                                    QStringLiteral("SECONDS"), QStringLiteral("2"));
-    const QCommandLineOption timeScale(QStringLiteral("time-scale"), QStringLiteral("Run the game X times faster."),
-                                       QStringLiteral("X"), QStringLiteral("1"));
-    const QCommandLineOption script(QStringLiteral("script"), QStringLiteral("Play the automation script FILE."),
-                                    QStringLiteral("FILE"));
+    const QCommandLineOption timeScale(QStringLiteral("time-scale"),
+                                       QStringLiteral("Run the game X times faster."), QStringLiteral("X"),
+                                       QStringLiteral("1"));
+    const QCommandLineOption script(
+        QStringLiteral("script"), QStringLiteral("Play the automation script FILE."), QStringLiteral("FILE"));
     const QCommandLineOption timeUrl(QStringLiteral("time-url"), QStringLiteral("Trusted-time endpoint URL."),
                                      QStringLiteral("URL"));
-    const QCommandLineOption noAudio(QStringLiteral("no-audio"), QStringLiteral("Do not open an audio device."));
+    const QCommandLineOption noAudio(QStringLiteral("no-audio"),
+                                     QStringLiteral("Do not open an audio device."));
     const QCommandLineOption server(QStringLiteral("server"), QStringLiteral("The game's database server."),
                                     QStringLiteral("URL"),
                                     QString::fromLatin1(rtdb::ConnectionConfig::kDefaultServerUrl));
@@ -122,15 +134,16 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString* error
         QStringLiteral("probe-url"),
         QStringLiteral("Page the connectivity check fetches (default: the server's /)."),
         QStringLiteral("URL"));
-    const QCommandLineOption socialLogin(QStringLiteral("social-login-url"),
-                                         QStringLiteral("The social network's login dialog (OAuth authorize) URL."),
-                                         QStringLiteral("URL"));
+    const QCommandLineOption socialLogin(
+        QStringLiteral("social-login-url"),
+        QStringLiteral("The social network's login dialog (OAuth authorize) URL."), QStringLiteral("URL"));
     const QCommandLineOption socialProfile(QStringLiteral("social-profile-url"),
                                            QStringLiteral("The social network's profile service URL."),
                                            QStringLiteral("URL"));
-    const QCommandLineOption socialAppId(QStringLiteral("social-app-id"),
-                                         QStringLiteral("The game's app id at the social network (empty: no social login)."),
-                                         QStringLiteral("ID"));
+    const QCommandLineOption socialAppId(
+        QStringLiteral("social-app-id"),
+        QStringLiteral("The game's app id at the social network (empty: no social login)."),
+        QStringLiteral("ID"));
     parser.addOptions({profile, profileRoot, offscreen, screenshot, after, timeScale, script, timeUrl,
                        noAudio, server, probeUrl, socialLogin, socialProfile, socialAppId});
 
@@ -202,10 +215,10 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString* error
     return o;
 }
 
-TavuApplication::TavuApplication(Options options, QObject* parent) : QObject(parent), options_(std::move(options)) {}
+TavuApplication::TavuApplication(Options options, QObject* parent)
+    : QObject(parent), options_(std::move(options)) {}
 
-TavuApplication::~TavuApplication()
-{
+TavuApplication::~TavuApplication() {
     frameTimer_.stop();
     qml_.reset();
     engine_.reset();
@@ -216,9 +229,9 @@ TavuApplication::~TavuApplication()
     g_logFile = nullptr;
 }
 
-bool TavuApplication::start()
-{
-    const QString root = options_.profileRoot.isEmpty() ? prefs::Profile::defaultRoot() : options_.profileRoot;
+bool TavuApplication::start() {
+    const QString root =
+        options_.profileRoot.isEmpty() ? prefs::Profile::defaultRoot() : options_.profileRoot;
     auto opened = prefs::Profile::open(root, options_.profile.toStdString());
     if (!opened.ok()) {
         std::fprintf(stderr, "tavu: %s\n", opened.error.c_str());
@@ -232,7 +245,8 @@ bool TavuApplication::start()
         g_logFile = nullptr;
     }
     qInstallMessageHandler(logToStderrAndFile);
-    qCInfo(lcApp).noquote() << "profile" << QString::fromStdString(profile_->name()) << "in" << profile_->folder();
+    qCInfo(lcApp).noquote() << "profile" << QString::fromStdString(profile_->name()) << "in"
+                            << profile_->folder();
 
     SaveLoadData::Install(std::shared_ptr<prefs::IPreferenceStore>(profile_->openPreferenceStore()),
                           profile_->deviceId());
@@ -244,10 +258,11 @@ bool TavuApplication::start()
         QUrl(options_.probeUrl.isEmpty() ? options_.server + QStringLiteral("/") : options_.probeUrl));
 
     if (!options_.socialAppId.isEmpty())
-        accounts::SocialLoginSettings::set({QUrl(options_.socialLoginUrl), QUrl(options_.socialProfileUrl),
-                                            options_.socialAppId});
+        accounts::SocialLoginSettings::set(
+            {QUrl(options_.socialLoginUrl), QUrl(options_.socialProfileUrl), options_.socialAppId});
 
-    ImageManager::SetBasePath(QDir(profile_->folder()).filePath(QString::fromLatin1(ImageManager::CACHE_FOLDER_NAME)));
+    ImageManager::SetBasePath(
+        QDir(profile_->folder()).filePath(QString::fromLatin1(ImageManager::CACHE_FOLDER_NAME)));
 
     engine_ = std::make_unique<engine::Engine>();
     online::DatabaseConfig database;
@@ -261,7 +276,8 @@ bool TavuApplication::start()
     registerScreens();
     Alerts::Instance();  // the host of the alert templates, for the run
 
-    bridge_ = new AppBridge(&engine_->screens(), QString::fromStdString(profile_->name()), loadBundledFont(), this);
+    bridge_ =
+        new AppBridge(&engine_->screens(), QString::fromStdString(profile_->name()), loadBundledFont(), this);
     qml_ = std::make_unique<QQmlApplicationEngine>();
     qml_->addImageProvider(QString::fromLatin1(TavuImageProvider::ID), new TavuImageProvider);
     qml_->load(QUrl(QStringLiteral("qrc:/qt/qml/Tavu/qml/Main.qml")));
@@ -294,10 +310,11 @@ bool TavuApplication::start()
     return true;
 }
 
-void TavuApplication::registerScreens()
-{
+void TavuApplication::registerScreens() {
     auto& screens = engine_->screens();
-    const auto qml = [](const char* path) { return QUrl(QStringLiteral("qrc:/qt/qml/Tavu/qml/%1").arg(QLatin1String(path))); };
+    const auto qml = [](const char* path) {
+        return QUrl(QStringLiteral("qrc:/qt/qml/Tavu/qml/%1").arg(QLatin1String(path)));
+    };
 
     // The start-up screen holds the app-wide services; each lives for the run.
     screens.registerScreen(QString::fromLatin1(SCENE_CONSTANTS::SPLASH_SCENE), qml("splash/SplashScreen.qml"),
@@ -317,12 +334,12 @@ void TavuApplication::registerScreens()
                                return dashboard;
                            });
     // The tutorial comes later; a new account sees this screen first.
-    screens.registerScreen(QString::fromLatin1(SCENE_CONSTANTS::TUTORIAL1_SCENE), qml("tutorial/TutorialScreen.qml"));
+    screens.registerScreen(QString::fromLatin1(SCENE_CONSTANTS::TUTORIAL1_SCENE),
+                           qml("tutorial/TutorialScreen.qml"));
     match::registerMatchScreens(screens, qml("match/MatchScreen.qml"));
 }
 
-void TavuApplication::onFrameTimer()
-{
+void TavuApplication::onFrameTimer() {
     const double real = sinceLastFrame_.nsecsElapsed() / 1e9;
     sinceLastFrame_.restart();
     pending_ += real * options_.timeScale;
@@ -336,14 +353,14 @@ void TavuApplication::onFrameTimer()
         pending_ = 0.0;  // a long stall is not replayed
 }
 
-void TavuApplication::startScreenshot()
-{
+void TavuApplication::startScreenshot() {
     auto shoot = [](TavuApplication* self) -> engine::Task {
         co_await engine::WaitRealSeconds{self->options_.after};
         co_await engine::WaitEndOfFrame{};
         const QImage image = self->window_->grabWindow();
         if (image.isNull() || !image.save(self->options_.screenshot, "PNG")) {
-            self->finish(1, QStringLiteral("could not write the screenshot %1").arg(self->options_.screenshot));
+            self->finish(1,
+                         QStringLiteral("could not write the screenshot %1").arg(self->options_.screenshot));
             co_return;
         }
         qCInfo(lcApp).noquote() << "screenshot written to" << self->options_.screenshot;
@@ -352,8 +369,7 @@ void TavuApplication::startScreenshot()
     engine_->tasks().start(this, shoot(this));
 }
 
-bool TavuApplication::startScript()
-{
+bool TavuApplication::startScript() {
     QFile file(options_.script);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         std::fprintf(stderr, "tavu: cannot read the script %s\n", qPrintable(options_.script));
@@ -376,14 +392,14 @@ bool TavuApplication::startScript()
     return true;
 }
 
-void TavuApplication::finish(int exitCode, const QString& message)
-{
+void TavuApplication::finish(int exitCode, const QString& message) {
     if (finishing_)
         return;
     finishing_ = true;
     if (!message.isEmpty())
         std::fprintf(stderr, "tavu: %s\n", qPrintable(message));
-    QMetaObject::invokeMethod(qGuiApp, [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qGuiApp, [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
 }
 
 }  // namespace tavu::app

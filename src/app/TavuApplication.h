@@ -24,15 +24,15 @@ class AppBridge;
 
 struct Options {
     QString profile = QStringLiteral("default");
-    QString profileRoot;         // empty: the user's data folder
+    QString profileRoot;  // empty: the user's data folder
     bool offscreen = false;
-    QString screenshot;          // write a PNG of the window ...
-    double after = 2.0;          // ... after this much game time, then quit
-    double timeScale = 1.0;      // the whole game runs this many times faster
-    QString script;              // automation script to play
-    QString timeUrl;             // trusted-time endpoint; empty: the server's /time
+    QString screenshot;      // write a PNG of the window ...
+    double after = 2.0;      // ... after this much game time, then quit
+    double timeScale = 1.0;  // the whole game runs this many times faster
+    QString script;          // automation script to play
+    QString timeUrl;         // trusted-time endpoint; empty: the server's /time
     QString server = QStringLiteral("http://127.0.0.1:9000");  // the game's database server
-    QString probeUrl;  // connectivity probe page; empty: the server's /
+    QString probeUrl;          // connectivity probe page; empty: the server's /
     QString socialLoginUrl;    // the social network's login dialog
     QString socialProfileUrl;  // its profile service
     QString socialAppId;       // empty: social login is off

@@ -9,8 +9,7 @@
 
 Q_IMPORT_QML_PLUGIN(Tavu_ServicesPlugin)
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     // The platform is chosen before the application object exists.
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--offscreen") == 0) {

@@ -37,75 +37,73 @@ inline constexpr std::string_view GM_MEDIUM = "medium";
 inline constexpr std::string_view GM_HARD = "hard";
 
 class CPUAlgorithm {
- public:
-  // `random` must outlive this object.
-  explicit CPUAlgorithm(RandomSource& random, DiagnosticLog log = {});
-  CPUAlgorithm(const CPUAlgorithm&) = delete;
-  CPUAlgorithm& operator=(const CPUAlgorithm&) = delete;
+public:
+    // `random` must outlive this object.
+    explicit CPUAlgorithm(RandomSource& random, DiagnosticLog log = {});
+    CPUAlgorithm(const CPUAlgorithm&) = delete;
+    CPUAlgorithm& operator=(const CPUAlgorithm&) = delete;
 
-  // The computer's move for the position, or none when P2 has no legal move.
-  // `p1PrevMoveObj` and `p2PrevMoveObj` are the controller's last committed
-  // moves ({-1, -1} before a side's first move).
-  std::optional<match::Beed> TavuAlgorithm(const match::Board& players,
-                                           match::Beed p1PrevMoveObj,
-                                           match::Beed p2PrevMoveObj,
-                                           std::string_view gameModeDifficulty);
+    // The computer's move for the position, or none when P2 has no legal move.
+    // `p1PrevMoveObj` and `p2PrevMoveObj` are the controller's last committed
+    // moves ({-1, -1} before a side's first move).
+    std::optional<match::Beed> TavuAlgorithm(const match::Board& players, match::Beed p1PrevMoveObj,
+                                             match::Beed p2PrevMoveObj, std::string_view gameModeDifficulty);
 
-  // Whether the last TavuAlgorithm ran the minimax search (it does not when
-  // a winning move was found).
-  bool reachedSearch() const { return reachedSearch_; }
-  // The latest minimax hint; kept, not cleared, by selections that do not
-  // reach the search. {-1, -1} before the first search.
-  MinimaxAlgorithm::Move miniMaxBestMove() const { return miniMaxBestMove_; }
+    // Whether the last TavuAlgorithm ran the minimax search (it does not when
+    // a winning move was found).
+    bool reachedSearch() const { return reachedSearch_; }
+    // The latest minimax hint; kept, not cleared, by selections that do not
+    // reach the search. {-1, -1} before the first search.
+    MinimaxAlgorithm::Move miniMaxBestMove() const { return miniMaxBestMove_; }
 
-  // ---- The steps of the selection ----------------------------------------
-  // They work on the position loaded by SetPosition (or by the last
-  // TavuAlgorithm) and leave it exactly as they found it.
+    // ---- The steps of the selection ----------------------------------------
+    // They work on the position loaded by SetPosition (or by the last
+    // TavuAlgorithm) and leave it exactly as they found it.
 
-  void SetPosition(const match::Board& players, match::Beed p1PrevMove,
-                   match::Beed p2PrevMove, std::string_view gameModeDifficulty);
-  const match::Board& players() const { return players_; }
-  match::Beed p1PrevMove() const { return p1PrevMove_; }
-  match::Beed p2PrevMove() const { return p2PrevMove_; }
+    void SetPosition(const match::Board& players, match::Beed p1PrevMove, match::Beed p2PrevMove,
+                     std::string_view gameModeDifficulty);
+    const match::Board& players() const { return players_; }
+    match::Beed p1PrevMove() const { return p1PrevMove_; }
+    match::Beed p2PrevMove() const { return p2PrevMove_; }
 
-  // The win test of the rules on the working copies.
-  bool Won(match::Seed currPlayer) const;
-  // Whether P2 (true) or P1 (false) can win with one legal move now.
-  bool IsOpponentAlgorithm(bool isMaximizing);
-  // True when P1 has a legal move and no winning reply (the name reads the
-  // other way round: true means the computer's simulated move is safe).
-  bool CheckOpponentWonByThisMove();
-  // True for a corner source whose opposite corner does not hold P2.
-  bool IsSourceDecreaseWinningProbability(int source) const;
-  // P1's preferred moves now: winning, else normal, else unsafe (those after
-  // which P2 could win with one move); none when P1 has no legal move.
-  std::optional<match::MoveList> PlayerAlgorithm();
-  // Refreshes miniMaxBestMove from the working board.
-  void FindMinMaxMove();
-  std::optional<match::Beed> PFA2(const match::MoveList& cpuMoves);
-  std::optional<match::Beed> PFA3(const match::MoveList& cpuMoves);
-  // The moves of `moves` into an even point (corner or centre) that one of
-  // P1's preferred moves also aims at; none when there are none.
-  std::optional<match::MoveList> PFA4(const match::MoveList& moves);
+    // The win test of the rules on the working copies.
+    bool Won(match::Seed currPlayer) const;
+    // Whether P2 (true) or P1 (false) can win with one legal move now.
+    bool IsOpponentAlgorithm(bool isMaximizing);
+    // True when P1 has a legal move and no winning reply (the name reads the
+    // other way round: true means the computer's simulated move is safe).
+    bool CheckOpponentWonByThisMove();
+    // True for a corner source whose opposite corner does not hold P2.
+    bool IsSourceDecreaseWinningProbability(int source) const;
+    // P1's preferred moves now: winning, else normal, else unsafe (those after
+    // which P2 could win with one move); none when P1 has no legal move.
+    std::optional<match::MoveList> PlayerAlgorithm();
+    // Refreshes miniMaxBestMove from the working board.
+    void FindMinMaxMove();
+    std::optional<match::Beed> PFA2(const match::MoveList& cpuMoves);
+    std::optional<match::Beed> PFA3(const match::MoveList& cpuMoves);
+    // The moves of `moves` into an even point (corner or centre) that one of
+    // P1's preferred moves also aims at; none when there are none.
+    std::optional<match::MoveList> PFA4(const match::MoveList& moves);
 
- private:
-  class Simulation;
-  match::Beed& PrevMoveOf(match::Seed side);
-  match::Beed PickAtRandom(const match::MoveList& pool);
-  match::Beed ColumnRule(const match::MoveList& pool);
-  void Log(std::string_view line) const;
-  void LogCount(std::string_view label, std::size_t count) const;
+private:
+    class Simulation;
+    match::Beed& PrevMoveOf(match::Seed side);
+    match::Beed PickAtRandom(const match::MoveList& pool);
+    match::Beed ColumnRule(const match::MoveList& pool);
+    void Log(std::string_view line) const;
+    void LogCount(std::string_view label, std::size_t count) const;
 
-  RandomSource& random_;
-  DiagnosticLog log_;
-  match::Board players_{};
-  match::Beed p1PrevMove_{0, 0};
-  match::Beed p2PrevMove_{0, 0};
-  // The difficulty string read once per selection; anything else is easy.
-  enum class Difficulty { Easy, Medium, Hard };
-  Difficulty difficulty_ = Difficulty::Easy;
-  MinimaxAlgorithm::Move miniMaxBestMove_{};
-  bool reachedSearch_ = false;
+    RandomSource& random_;
+    DiagnosticLog log_;
+    match::Board players_{};
+    match::Beed p1PrevMove_{0, 0};
+    match::Beed p2PrevMove_{0, 0};
+    // The difficulty string read once per selection; anything else is easy.
+    enum class Difficulty { Easy, Medium, Hard };
+    Difficulty difficulty_ = Difficulty::Easy;
+    MinimaxAlgorithm::Move miniMaxBestMove_{};
+    bool reachedSearch_ = false;
 };
 
 }  // namespace tavu::cpu

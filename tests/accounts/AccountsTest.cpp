@@ -511,7 +511,8 @@ TEST_F(SocialLoginTest, SettingsScreenLoginReplacesTheGuestAccount) {
     EXPECT_EQ(failed, 0);
     EXPECT_EQ(copy()->name, "Ada Lovelace");
     EXPECT_EQ(copy()->coins, 2500);
-    EXPECT_EQ(copy()->timestamp.value_or("").size(), 10u) << "the device clock's seconds: " << *copy()->timestamp;
+    EXPECT_EQ(copy()->timestamp.value_or("").size(), 10u)
+        << "the device clock's seconds: " << *copy()->timestamp;
     EXPECT_EQ(SaveLoadData::GetInt(SHA_PREF::USER_LOGIN_TYPE), online::L_FACEBOOK);
     EXPECT_EQ(serverUser("device-one").value("coins", 0), 1000) << "the guest account stays as it was";
 

@@ -21,9 +21,9 @@ protected:
 
     QString path(const QString& name) const { return dir.filePath(name); }
 
-    GameRun tavu(QStringList args)
-    {
-        args << QStringLiteral("--offscreen") << QStringLiteral("--profile-root") << path(QStringLiteral("profiles"));
+    GameRun tavu(QStringList args) {
+        args << QStringLiteral("--offscreen") << QStringLiteral("--profile-root")
+             << path(QStringLiteral("profiles"));
         QProcess p;
         p.setProcessChannelMode(QProcess::SeparateChannels);
         p.start(QStringLiteral(TAVU_EXECUTABLE), args);
@@ -35,8 +35,7 @@ protected:
         return r;
     }
 
-    QString script(const QString& name, const QString& text)
-    {
+    QString script(const QString& name, const QString& text) {
         QFile f(path(name));
         EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Text));
         f.write(text.toUtf8());
@@ -45,8 +44,7 @@ protected:
 };
 
 // A picture is "not blank" when it has many distinct colours.
-int distinctColours(const QImage& image)
-{
+int distinctColours(const QImage& image) {
     QSet<QRgb> seen;
     for (int y = 0; y < image.height(); y += 7)
         for (int x = 0; x < image.width(); x += 7)
@@ -54,8 +52,7 @@ int distinctColours(const QImage& image)
     return int(seen.size());
 }
 
-TEST_F(AppTest, ScreenshotOfTheStartUpScreenIsAPortraitPicture)
-{
+TEST_F(AppTest, ScreenshotOfTheStartUpScreenIsAPortraitPicture) {
     const GameRun r = tavu({"--screenshot", path("start.png"), "--after", "1", "--time-scale", "4"});
     ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
     const QImage shot(path("start.png"));
@@ -65,8 +62,7 @@ TEST_F(AppTest, ScreenshotOfTheStartUpScreenIsAPortraitPicture)
     EXPECT_TRUE(QFile::exists(path("profiles/default/tavu.log"))) << "log lines go to the profile folder";
 }
 
-TEST_F(AppTest, ScriptTapsAndChecksTheScreens)
-{
+TEST_F(AppTest, ScriptTapsAndChecksTheScreens) {
     const QString s = script("pass.tavu",
                              "# the start-up screen gives way to the dashboard\n"
                              "wait 4\n"
@@ -74,23 +70,25 @@ TEST_F(AppTest, ScriptTapsAndChecksTheScreens)
                              "tap SettingsTab\n"
                              "tap Language_German\n"
                              "expect LanguageText text Sprache: Deutsch\n"
-                             "shot " + path("german.png") + "\n"
-                             "tap Language_English\n"
-                             "expect LanguageText text Language: English\n"
-                             "quit\n");
+                             "shot " +
+                                 path("german.png") +
+                                 "\n"
+                                 "tap Language_English\n"
+                                 "expect LanguageText text Language: English\n"
+                                 "quit\n");
     const GameRun r = tavu({"--script", s, "--time-scale", "8"});
     EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
     EXPECT_FALSE(QImage(path("german.png")).isNull());
 }
 
-TEST_F(AppTest, ScriptFailuresNameTheLine)
-{
+TEST_F(AppTest, ScriptFailuresNameTheLine) {
     struct Case {
         const char* body;
         const char* message;
         int exitCode;
     } cases[] = {
-        {"wait 4\nexpect LanguageText text Language: Klingon\n", "pass.tavu:2: expect LanguageText text Language: Klingon", 1},
+        {"wait 4\nexpect LanguageText text Language: Klingon\n",
+         "pass.tavu:2: expect LanguageText text Language: Klingon", 1},
         {"tap NoSuchButton\n", "no visible item named \"NoSuchButton\"", 1},
         {"wait soon\n", "line 1: wait soon: wait needs a number of seconds", 1},
         {"jump Logo\n", "unknown command \"jump\"", 1},
@@ -103,8 +101,7 @@ TEST_F(AppTest, ScriptFailuresNameTheLine)
     }
 }
 
-TEST_F(AppTest, BadCommandLinesAreRefusedWithAReason)
-{
+TEST_F(AppTest, BadCommandLinesAreRefusedWithAReason) {
     struct Case {
         QStringList args;
         const char* message;

@@ -21,7 +21,9 @@ namespace {
 
 using namespace tavu::assets;
 
-QString str(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString str(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 struct PictureCase {
     QString path;
@@ -31,28 +33,48 @@ struct PictureCase {
 
 std::vector<PictureCase> allPictures() {
     std::vector<PictureCase> cases;
-    for (int i = 1; i <= kBeadCount; ++i) cases.push_back({str(kBeadPattern).arg(i), kBeadSize, kBeadSize});
-    for (int i = 1; i <= kBoardCount; ++i) cases.push_back({str(kBoardPattern).arg(i), kBoardSize, kBoardSize});
-    for (int i = 1; i <= kFaceCount; ++i) cases.push_back({str(kFacePattern).arg(i), kFaceSize, kFaceSize});
+    for (int i = 1; i <= kBeadCount; ++i)
+        cases.push_back({str(kBeadPattern).arg(i), kBeadSize, kBeadSize});
+    for (int i = 1; i <= kBoardCount; ++i)
+        cases.push_back({str(kBoardPattern).arg(i), kBoardSize, kBoardSize});
+    for (int i = 1; i <= kFaceCount; ++i)
+        cases.push_back({str(kFacePattern).arg(i), kFaceSize, kFaceSize});
     const std::vector<PictureCase> fixed = {
-        {str(kComputerFace), 256, 256}, {str(kCityGoa), 640, 400},       {str(kCoin), 128, 128},
-        {str(kCash), 128, 128},         {str(kStarFilled), 128, 128},    {str(kStarEmpty), 128, 128},
-        {str(kSkipOn), 96, 96},         {str(kSkipOff), 96, 96},         {str(kTossHeads), 256, 256},
-        {str(kTossTails), 256, 256},    {str(kWheel), 1024, 1024},       {str(kWheelPointer), 160, 200},
-        {str(kLogo), 1024, 512},        {str(kAppIcon), 512, 512},       {str(kMenuBackground), 1080, 1920},
-        {str(kMatchBackground), 1080, 1920}, {str(kButtonGreen), 256, 112}, {str(kButtonOrange), 256, 112},
-        {str(kButtonBlue), 256, 112},   {str(kButtonGrey), 256, 112},    {str(kPanel), 256, 256},
+        {str(kComputerFace), 256, 256},
+        {str(kCityGoa), 640, 400},
+        {str(kCoin), 128, 128},
+        {str(kCash), 128, 128},
+        {str(kStarFilled), 128, 128},
+        {str(kStarEmpty), 128, 128},
+        {str(kSkipOn), 96, 96},
+        {str(kSkipOff), 96, 96},
+        {str(kTossHeads), 256, 256},
+        {str(kTossTails), 256, 256},
+        {str(kWheel), 1024, 1024},
+        {str(kWheelPointer), 160, 200},
+        {str(kLogo), 1024, 512},
+        {str(kAppIcon), 512, 512},
+        {str(kMenuBackground), 1080, 1920},
+        {str(kMatchBackground), 1080, 1920},
+        {str(kButtonGreen), 256, 112},
+        {str(kButtonOrange), 256, 112},
+        {str(kButtonBlue), 256, 112},
+        {str(kButtonGrey), 256, 112},
+        {str(kPanel), 256, 256},
     };
     cases.insert(cases.end(), fixed.begin(), fixed.end());
     return cases;
 }
 
-void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.path.toStdString(); }
+void PrintTo(const PictureCase& c, std::ostream* os) {
+    *os << c.path.toStdString();
+}
 
 // "Beads_bead1" from ":/Beads/bead1.png".
 std::string caseName(const ::testing::TestParamInfo<PictureCase>& info) {
     std::string name;
-    for (QChar ch : info.param.path.mid(2).chopped(4)) name += ch.isLetterOrNumber() ? static_cast<char>(ch.unicode()) : '_';
+    for (QChar ch : info.param.path.mid(2).chopped(4))
+        name += ch.isLetterOrNumber() ? static_cast<char>(ch.unicode()) : '_';
     return name;
 }
 
@@ -95,7 +117,8 @@ double difference(const QImage& a, const QImage& b) {
 TEST(CataloguePictures, EveryBeadAndFaceLooksDifferentFromTheOthers) {
     auto checkFamily = [](const QString& pattern, int count) {
         std::vector<QImage> images;
-        for (int i = 1; i <= count; ++i) images.emplace_back(pattern.arg(i));
+        for (int i = 1; i <= count; ++i)
+            images.emplace_back(pattern.arg(i));
         for (int i = 0; i < count; ++i)
             for (int j = i + 1; j < count; ++j)
                 EXPECT_GT(difference(images[i], images[j]), 6.0)
@@ -111,8 +134,10 @@ TEST(BoardPoints, PublishedTableMatchesTheHeaderAndSocketsSitOnThePoints) {
     const QJsonArray points = QJsonDocument::fromJson(f.readAll()).object().value("points").toArray();
     ASSERT_EQ(points.size(), 9);
     for (int i = 0; i < 9; ++i) {
-        EXPECT_DOUBLE_EQ(points[i].toObject().value("x").toDouble(), kBoardPoints[static_cast<std::size_t>(i)].x);
-        EXPECT_DOUBLE_EQ(points[i].toObject().value("y").toDouble(), kBoardPoints[static_cast<std::size_t>(i)].y);
+        EXPECT_DOUBLE_EQ(points[i].toObject().value("x").toDouble(),
+                         kBoardPoints[static_cast<std::size_t>(i)].x);
+        EXPECT_DOUBLE_EQ(points[i].toObject().value("y").toDouble(),
+                         kBoardPoints[static_cast<std::size_t>(i)].y);
     }
     // All nine sockets are drawn alike, so each point's centre pixel matches
     // point 4's (a shifted table would land on lines or wood instead).
@@ -120,7 +145,8 @@ TEST(BoardPoints, PublishedTableMatchesTheHeaderAndSocketsSitOnThePoints) {
         const QImage board(str(kBoardPattern).arg(b));
         auto at = [&](int i) {
             const auto& p = kBoardPoints[static_cast<std::size_t>(i)];
-            return board.pixelColor(static_cast<int>(p.x * board.width()), static_cast<int>(p.y * board.height()));
+            return board.pixelColor(static_cast<int>(p.x * board.width()),
+                                    static_cast<int>(p.y * board.height()));
         };
         for (int i = 0; i < 9; ++i) {
             EXPECT_NEAR(at(i).red(), at(4).red(), 12) << "board " << b << " point " << i;
@@ -146,7 +172,8 @@ quint32 le32(const char* p) {
 WavInfo readWav(const QString& path) {
     WavInfo info;
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return info;
+    if (!f.open(QIODevice::ReadOnly))
+        return info;
     const QByteArray b = f.readAll();
     if (b.size() < 44 || std::memcmp(b.constData(), "RIFF", 4) || std::memcmp(b.constData() + 8, "WAVE", 4) ||
         std::memcmp(b.constData() + 12, "fmt ", 4) || std::memcmp(b.constData() + 36, "data", 4))
@@ -157,12 +184,14 @@ WavInfo readWav(const QString& path) {
     info.rate = static_cast<int>(le32(d + 24));
     info.bits = static_cast<int>(le32(d + 34) & 0xFFFF);
     const quint32 dataBytes = le32(d + 40);
-    if (format != 1 || le32(d + 4) != static_cast<quint32>(b.size() - 8) || dataBytes != static_cast<quint32>(b.size() - 44))
+    if (format != 1 || le32(d + 4) != static_cast<quint32>(b.size() - 8) ||
+        dataBytes != static_cast<quint32>(b.size() - 44))
         return info;
     info.valid = true;
     info.seconds = dataBytes / 2.0 / info.rate;
     for (quint32 i = 44; i + 1 < static_cast<quint32>(b.size()); i += 2) {
-        const auto s = static_cast<qint16>(static_cast<unsigned char>(d[i]) | (static_cast<unsigned char>(d[i + 1]) << 8));
+        const auto s = static_cast<qint16>(static_cast<unsigned char>(d[i]) |
+                                           (static_cast<unsigned char>(d[i + 1]) << 8));
         info.peak = std::max(info.peak, std::abs(static_cast<int>(s)));
     }
     return info;

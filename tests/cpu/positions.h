@@ -12,11 +12,11 @@
 namespace tavu::cpu::positions {
 
 struct Position {
-  match::Board players;
-  match::Beed p1PrevMoveObj;
-  match::Beed p2PrevMoveObj;
+    match::Board players;
+    match::Beed p1PrevMoveObj;
+    match::Beed p2PrevMoveObj;
 
-  std::string Describe() const;
+    std::string Describe() const;
 };
 
 // Up to `count` distinct positions, none already won by either side, each

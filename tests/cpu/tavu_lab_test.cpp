@@ -13,55 +13,57 @@
 namespace {
 
 struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
+    int status;
+    std::string out;
+    std::string err;
 };
 
 std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 // `args` are fixed strings of the tests below, passed through the shell.
 Outcome RunLab(const std::string& args) {
-  // One file per test process: ctest runs the cases side by side.
-  const std::string errPath =
-      testing::TempDir() + "tavu_lab_stderr_" + std::to_string(getpid()) + ".txt";
-  const std::string command = std::string(TAVU_LAB_PATH) + " " + args + " 2>" + errPath;
-  Outcome outcome{-1, {}, {}};
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) {
-    ADD_FAILURE() << "cannot run " << command;
+    // One file per test process: ctest runs the cases side by side.
+    const std::string errPath = testing::TempDir() + "tavu_lab_stderr_" + std::to_string(getpid()) + ".txt";
+    const std::string command = std::string(TAVU_LAB_PATH) + " " + args + " 2>" + errPath;
+    Outcome outcome{-1, {}, {}};
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) {
+        ADD_FAILURE() << "cannot run " << command;
+        return outcome;
+    }
+    char buffer[512];
+    std::size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        outcome.out.append(buffer, n);
+    const int raw = pclose(pipe);
+    outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    outcome.err = ReadFile(errPath);
+    std::remove(errPath.c_str());
     return outcome;
-  }
-  char buffer[512];
-  std::size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) outcome.out.append(buffer, n);
-  const int raw = pclose(pipe);
-  outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  outcome.err = ReadFile(errPath);
-  std::remove(errPath.c_str());
-  return outcome;
 }
 
 struct LabCase {
-  const char* name;
-  const char* args;
-  const char* out;
+    const char* name;
+    const char* args;
+    const char* out;
 };
 
-void PrintTo(const LabCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LabCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LabOutputTest : public testing::TestWithParam<LabCase> {};
 
 TEST_P(LabOutputTest, PrintsTheAnswer) {
-  const Outcome o = RunLab(GetParam().args);
-  EXPECT_EQ(o.status, 0) << o.err;
-  EXPECT_EQ(o.out, GetParam().out);
-  EXPECT_EQ(o.err, "");
+    const Outcome o = RunLab(GetParam().args);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, GetParam().out);
+    EXPECT_EQ(o.err, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -87,44 +89,39 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<LabCase>& info) { return std::string(info.param.name); });
 
 TEST(LabTest, CpuMoveIsReproducibleFromItsSeed) {
-  const std::string args = "cpu-move --board 2221...11 --prev1 6,3 --prev2 -1,-1 --difficulty easy";
-  for (const char* seed : {"0", "7", "18446744073709551615"}) {
-    const Outcome first = RunLab(args + " --seed " + seed);
-    const Outcome second = RunLab(args + " --seed " + seed);
-    EXPECT_EQ(first.status, 0) << first.err;
-    EXPECT_EQ(first.out, second.out) << seed;
-    EXPECT_NE(first.out.find("\nhint 1 "), std::string::npos) << first.out;
-  }
+    const std::string args = "cpu-move --board 2221...11 --prev1 6,3 --prev2 -1,-1 --difficulty easy";
+    for (const char* seed : {"0", "7", "18446744073709551615"}) {
+        const Outcome first = RunLab(args + " --seed " + seed);
+        const Outcome second = RunLab(args + " --seed " + seed);
+        EXPECT_EQ(first.status, 0) << first.err;
+        EXPECT_EQ(first.out, second.out) << seed;
+        EXPECT_NE(first.out.find("\nhint 1 "), std::string::npos) << first.out;
+    }
 }
 
 class LabMalformedTest : public testing::TestWithParam<const char*> {};
 
 TEST_P(LabMalformedTest, OneLineErrorAndStatusTwo) {
-  const Outcome o = RunLab(GetParam());
-  EXPECT_EQ(o.status, 2);
-  EXPECT_EQ(o.out, "");
-  ASSERT_FALSE(o.err.empty());
-  EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
-  EXPECT_EQ(o.err.rfind("tavu-lab", 0), 0u) << o.err;
+    const Outcome o = RunLab(GetParam());
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.out, "");
+    ASSERT_FALSE(o.err.empty());
+    EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
+    EXPECT_EQ(o.err.rfind("tavu-lab", 0), 0u) << o.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Lab, LabMalformedTest,
-    testing::Values("", "dance", "legal --side 1 --prev -1,-1",
-                    "legal --board 222..111 --side 1 --prev -1,-1",
-                    "legal --board 222...11x --side 1 --prev -1,-1",
-                    "legal --board 222...111 --side 3 --prev -1,-1",
-                    "legal --board 222...111 --side 1 --prev 7",
-                    "legal --board 222...111 --side 1 --prev a,b",
-                    "legal --board 222...111 --side 1 --prev 9,4",
-                    "legal --board 222...111 --side 1 --prev 7,4,1",
-                    "legal --board 222...111 --side 1 --prev -1,-1 --colour red",
-                    "legal --board 222...111 --side 1 --side 2 --prev -1,-1",
-                    "legal --board 222...111 --side 1 --prev",
-                    "legal --board 222...111 stray --side 1 --prev -1,-1",
-                    "won --board 222...111 --side 1 --prev1 -1,-1",
-                    "cpu-move --board 222...111 --prev1 -1,-1 --prev2 -1,-1 --difficulty extreme",
-                    "cpu-move --board 222...111 --prev1 -1,-1 --prev2 -1,-1 --difficulty hard --seed -1",
-                    "cpu-move --board 222...111 --prev1 -1,-1 --prev2 -1,-1 --difficulty hard --seed 1x"));
+    testing::Values(
+        "", "dance", "legal --side 1 --prev -1,-1", "legal --board 222..111 --side 1 --prev -1,-1",
+        "legal --board 222...11x --side 1 --prev -1,-1", "legal --board 222...111 --side 3 --prev -1,-1",
+        "legal --board 222...111 --side 1 --prev 7", "legal --board 222...111 --side 1 --prev a,b",
+        "legal --board 222...111 --side 1 --prev 9,4", "legal --board 222...111 --side 1 --prev 7,4,1",
+        "legal --board 222...111 --side 1 --prev -1,-1 --colour red",
+        "legal --board 222...111 --side 1 --side 2 --prev -1,-1", "legal --board 222...111 --side 1 --prev",
+        "legal --board 222...111 stray --side 1 --prev -1,-1", "won --board 222...111 --side 1 --prev1 -1,-1",
+        "cpu-move --board 222...111 --prev1 -1,-1 --prev2 -1,-1 --difficulty extreme",
+        "cpu-move --board 222...111 --prev1 -1,-1 --prev2 -1,-1 --difficulty hard --seed -1",
+        "cpu-move --board 222...111 --prev1 -1,-1 --prev2 -1,-1 --difficulty hard --seed 1x"));
 
 }  // namespace

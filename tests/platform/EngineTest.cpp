@@ -25,8 +25,7 @@ protected:
     QObject owner;
     std::vector<std::string> log;
 
-    void frames(int n)
-    {
+    void frames(int n) {
         for (int i = 0; i < n; ++i)
             engine.advance(kFrame);
     }
@@ -40,7 +39,6 @@ struct Guard {
     ~Guard() { ++*count; }
 };
 
-
 // Which frame each kind of wait resumes on, started before frame 1.
 struct WaitCase {
     const char* name;
@@ -48,36 +46,30 @@ struct WaitCase {
     std::int64_t expectedFrame;
 };
 
-Task recordAfter(WaitSeconds w, std::int64_t& at, Engine& e)
-{
+Task recordAfter(WaitSeconds w, std::int64_t& at, Engine& e) {
     co_await w;
     at = e.clock().frameCount();
 }
-Task recordAfterReal(WaitRealSeconds w, std::int64_t& at, Engine& e)
-{
+Task recordAfterReal(WaitRealSeconds w, std::int64_t& at, Engine& e) {
     co_await w;
     at = e.clock().frameCount();
 }
-Task recordAfterFrames(int n, std::int64_t& at, Engine& e)
-{
+Task recordAfterFrames(int n, std::int64_t& at, Engine& e) {
     co_await WaitFrames{n};
     at = e.clock().frameCount();
 }
-Task recordAfterEndOfFrame(std::int64_t& at, Engine& e)
-{
+Task recordAfterEndOfFrame(std::int64_t& at, Engine& e) {
     co_await WaitEndOfFrame{};
     at = e.clock().frameCount();
 }
-Task recordAfterCondition(std::int64_t& at, Engine& e)
-{
+Task recordAfterCondition(std::int64_t& at, Engine& e) {
     co_await WaitUntil{[&e] { return e.clock().frameCount() >= 4; }};
     at = e.clock().frameCount();
 }
 
 class WaitKinds : public ::testing::TestWithParam<WaitCase> {};
 
-TEST_P(WaitKinds, ResumeOnTheExpectedFrame)
-{
+TEST_P(WaitKinds, ResumeOnTheExpectedFrame) {
     Engine engine;
     QObject owner;
     std::int64_t at = -1;
@@ -92,26 +84,25 @@ INSTANTIATE_TEST_SUITE_P(
     Engine, WaitKinds,
     ::testing::Values(
         WaitCase{"seconds", [](auto& at, auto& e) { return recordAfter(WaitSeconds{0.3}, at, e); }, 3},
-        WaitCase{"zero_seconds_yields_one_frame", [](auto& at, auto& e) { return recordAfter(WaitSeconds{0}, at, e); }, 1},
-        WaitCase{"real_seconds", [](auto& at, auto& e) { return recordAfterReal(WaitRealSeconds{0.25}, at, e); }, 3},
+        WaitCase{"zero_seconds_yields_one_frame",
+                 [](auto& at, auto& e) { return recordAfter(WaitSeconds{0}, at, e); }, 1},
+        WaitCase{"real_seconds",
+                 [](auto& at, auto& e) { return recordAfterReal(WaitRealSeconds{0.25}, at, e); }, 3},
         WaitCase{"frames", [](auto& at, auto& e) { return recordAfterFrames(2, at, e); }, 2},
         WaitCase{"end_of_frame", [](auto& at, auto& e) { return recordAfterEndOfFrame(at, e); }, 1},
         WaitCase{"condition", [](auto& at, auto& e) { return recordAfterCondition(at, e); }, 4}),
     [](const auto& info) { return std::string(info.param.name); });
 
-Task pausable(std::vector<std::string>& log)
-{
+Task pausable(std::vector<std::string>& log) {
     co_await WaitSeconds{0.5};
     log.push_back("scaled");
 }
-Task realTimer(std::vector<std::string>& log)
-{
+Task realTimer(std::vector<std::string>& log) {
     co_await WaitRealSeconds{0.5};
     log.push_back("real");
 }
 
-TEST_F(EngineTest, FrozenTimeScaleHoldsScaledWaitsOnly)
-{
+TEST_F(EngineTest, FrozenTimeScaleHoldsScaledWaitsOnly) {
     engine.tasks().start(&owner, pausable(log));
     engine.tasks().start(&owner, realTimer(log));
     frames(2);
@@ -124,16 +115,14 @@ TEST_F(EngineTest, FrozenTimeScaleHoldsScaledWaitsOnly)
     EXPECT_EQ(log, (std::vector<std::string>{"real", "scaled"}));
 }
 
-Task guarded(int* destroyed, std::vector<std::string>& log)
-{
+Task guarded(int* destroyed, std::vector<std::string>& log) {
     Guard g{destroyed};
     log.push_back("before");
     co_await WaitSeconds{1.0};
     log.push_back("after");  // must never run once the owner is gone
 }
 
-TEST_F(EngineTest, DestroyingTheOwnerEndsItsTasksAtTheNextResumption)
-{
+TEST_F(EngineTest, DestroyingTheOwnerEndsItsTasksAtTheNextResumption) {
     int destroyed = 0;
     auto doomed = std::make_unique<QObject>();
     engine.tasks().start(doomed.get(), guarded(&destroyed, log));
@@ -145,8 +134,7 @@ TEST_F(EngineTest, DestroyingTheOwnerEndsItsTasksAtTheNextResumption)
     EXPECT_EQ(engine.tasks().size(), 0u);
 }
 
-TEST_F(EngineTest, ComponentDestructionStopsItsTasksAtOnce)
-{
+TEST_F(EngineTest, ComponentDestructionStopsItsTasksAtOnce) {
     int destroyed = 0;
     auto* c = new Component(&owner);
     c->startTask(guarded(&destroyed, log));
@@ -156,14 +144,12 @@ TEST_F(EngineTest, ComponentDestructionStopsItsTasksAtOnce)
     EXPECT_EQ(log, (std::vector<std::string>{"before"}));
 }
 
-Task child(std::vector<std::string>& log)
-{
+Task child(std::vector<std::string>& log) {
     log.push_back("child start");
     co_await WaitFrames{2};
     log.push_back("child end");
 }
-Task parent(std::vector<std::string>& log)
-{
+Task parent(std::vector<std::string>& log) {
     log.push_back("parent start");
     co_await child(log);
     log.push_back("parent after child");
@@ -171,8 +157,7 @@ Task parent(std::vector<std::string>& log)
     log.push_back("parent end");
 }
 
-TEST_F(EngineTest, NestedTaskRunsToItsEndBeforeTheParentGoesOn)
-{
+TEST_F(EngineTest, NestedTaskRunsToItsEndBeforeTheParentGoesOn) {
     engine.tasks().start(&owner, parent(log));
     EXPECT_EQ(log, (std::vector<std::string>{"parent start", "child start"}));
     frames(2);
@@ -182,8 +167,7 @@ TEST_F(EngineTest, NestedTaskRunsToItsEndBeforeTheParentGoesOn)
     EXPECT_EQ(engine.tasks().size(), 0u);
 }
 
-Task selfStopping(Scheduler& s, TaskId* self, std::vector<std::string>& log)
-{
+Task selfStopping(Scheduler& s, TaskId* self, std::vector<std::string>& log) {
     co_await WaitFrames{1};
     s.stop(*self);
     log.push_back("rest of the step still runs");
@@ -191,8 +175,7 @@ Task selfStopping(Scheduler& s, TaskId* self, std::vector<std::string>& log)
     log.push_back("never");
 }
 
-TEST_F(EngineTest, StoppingATaskFromInsideEndsItAtItsNextWait)
-{
+TEST_F(EngineTest, StoppingATaskFromInsideEndsItAtItsNextWait) {
     TaskId id;
     id = engine.tasks().start(&owner, selfStopping(engine.tasks(), &id, log));
     frames(5);
@@ -200,8 +183,7 @@ TEST_F(EngineTest, StoppingATaskFromInsideEndsItAtItsNextWait)
     EXPECT_FALSE(engine.tasks().isRunning(id));
 }
 
-TEST_F(EngineTest, SameFramesGiveTheSameResults)
-{
+TEST_F(EngineTest, SameFramesGiveTheSameResults) {
     auto run = [] {
         Engine e;
         QObject o;
@@ -229,8 +211,7 @@ struct EaseCase {
 
 class Easing : public ::testing::TestWithParam<EaseCase> {};
 
-TEST_P(Easing, KnownValues)
-{
+TEST_P(Easing, KnownValues) {
     EXPECT_NEAR(ease(GetParam().ease, GetParam().t), GetParam().expected, 1e-9);
 }
 
@@ -259,10 +240,10 @@ protected:
     Animated a;
 };
 
-TEST_F(TweenTest, MovesFromTheCurrentValueAfterItsDelay)
-{
+TEST_F(TweenTest, MovesFromTheCurrentValueAfterItsDelay) {
     a.position = {10, 10};
-    engine.tweens().start({.target = &a, .property = "position", .to = QPointF(110, 210), .duration = 1.0, .delay = 0.5});
+    engine.tweens().start(
+        {.target = &a, .property = "position", .to = QPointF(110, 210), .duration = 1.0, .delay = 0.5});
     frames(4);
     EXPECT_EQ(a.position, QPointF(10, 10));
     a.position = {0, 10};  // moved before the tween begins: it starts from here
@@ -274,11 +255,16 @@ TEST_F(TweenTest, MovesFromTheCurrentValueAfterItsDelay)
     EXPECT_FALSE(engine.tweens().isTweening(&a));
 }
 
-TEST_F(TweenTest, PingPongReversesEachLegAndCompletesOnce)
-{
+TEST_F(TweenTest, PingPongReversesEachLegAndCompletesOnce) {
     int completed = 0;
-    engine.tweens().start({.target = &a, .property = "value", .to = 1.0, .duration = 1.0, .from = 0.0,
-                           .loop = Loop::PingPong, .loops = 3, .onComplete = [&] { ++completed; }});
+    engine.tweens().start({.target = &a,
+                           .property = "value",
+                           .to = 1.0,
+                           .duration = 1.0,
+                           .from = 0.0,
+                           .loop = Loop::PingPong,
+                           .loops = 3,
+                           .onComplete = [&] { ++completed; }});
     std::vector<double> seen;
     for (int i = 0; i < 8; ++i) {
         frames(5);
@@ -291,10 +277,9 @@ TEST_F(TweenTest, PingPongReversesEachLegAndCompletesOnce)
     EXPECT_EQ(completed, 1);
 }
 
-TEST_F(TweenTest, RestartLoopJumpsBackAndRunsUntilCancelled)
-{
-    engine.tweens().start({.target = &a, .property = "value", .to = 10.0, .duration = 1.0, .from = 0.0,
-                           .loop = Loop::Restart});
+TEST_F(TweenTest, RestartLoopJumpsBackAndRunsUntilCancelled) {
+    engine.tweens().start(
+        {.target = &a, .property = "value", .to = 10.0, .duration = 1.0, .from = 0.0, .loop = Loop::Restart});
     frames(13);
     EXPECT_NEAR(a.value, 3.0, 1e-9);
     engine.tweens().cancel(&a);
@@ -303,13 +288,15 @@ TEST_F(TweenTest, RestartLoopJumpsBackAndRunsUntilCancelled)
     EXPECT_EQ(engine.tweens().size(), 0u);
 }
 
-TEST_F(TweenTest, CancelPerTargetKeepsTheValueAndSkipsCompletion)
-{
+TEST_F(TweenTest, CancelPerTargetKeepsTheValueAndSkipsCompletion) {
     Animated other;
     bool aDone = false, otherDone = false;
-    engine.tweens().start({.target = &a, .property = "value", .to = 1.0, .duration = 1.0, .onComplete = [&] { aDone = true; }});
-    engine.tweens().start({.target = &other, .property = "value", .to = 1.0, .duration = 1.0,
-                           .onComplete = [&] { otherDone = true; }});
+    engine.tweens().start(
+        {.target = &a, .property = "value", .to = 1.0, .duration = 1.0, .onComplete = [&] { aDone = true; }});
+    engine.tweens().start(
+        {.target = &other, .property = "value", .to = 1.0, .duration = 1.0, .onComplete = [&] {
+             otherDone = true;
+         }});
     frames(4);
     engine.tweens().cancel(&a);
     frames(10);
@@ -318,8 +305,7 @@ TEST_F(TweenTest, CancelPerTargetKeepsTheValueAndSkipsCompletion)
     EXPECT_TRUE(otherDone);
 }
 
-TEST_F(TweenTest, ColourAndPausedGameTime)
-{
+TEST_F(TweenTest, ColourAndPausedGameTime) {
     engine.tweens().start({.target = &a, .property = "color", .to = QColor(Qt::white), .duration = 1.0});
     engine.tweens().start({.target = &a, .property = "value", .to = 1.0, .duration = 1.0, .realTime = true});
     engine.clock().setTimeScale(0);
@@ -331,19 +317,18 @@ TEST_F(TweenTest, ColourAndPausedGameTime)
     EXPECT_NEAR(a.color.redF(), 0.5, 0.01);
 }
 
-TEST_F(TweenTest, CompletionMayStartTheNextTween)
-{
+TEST_F(TweenTest, CompletionMayStartTheNextTween) {
     engine.tweens().start({.target = &a, .property = "value", .to = 1.0, .duration = 0.5, .onComplete = [&] {
-        engine.tweens().start({.target = &a, .property = "value", .to = 0.0, .duration = 0.5});
-    }});
+                               engine.tweens().start(
+                                   {.target = &a, .property = "value", .to = 0.0, .duration = 0.5});
+                           }});
     frames(5);
     EXPECT_NEAR(a.value, 1.0, 1e-9);
     frames(5);
     EXPECT_NEAR(a.value, 0.0, 1e-9);
 }
 
-TEST_F(TweenTest, DestroyedTargetEndsItsTween)
-{
+TEST_F(TweenTest, DestroyedTargetEndsItsTween) {
     auto gone = std::make_unique<Animated>();
     engine.tweens().start({.target = gone.get(), .property = "value", .to = 1.0, .duration = 1.0});
     gone.reset();
@@ -364,8 +349,7 @@ private:
     std::vector<std::string>& log_;
 };
 
-TEST_F(EngineTest, ComponentsStartBeforeTheirFirstUpdateAndHearPauses)
-{
+TEST_F(EngineTest, ComponentsStartBeforeTheirFirstUpdateAndHearPauses) {
     new Recorder(log, &owner);
     frames(2);
     engine.setApplicationPaused(true);
@@ -376,8 +360,7 @@ TEST_F(EngineTest, ComponentsStartBeforeTheirFirstUpdateAndHearPauses)
 
 class TestService : public AppService<TestService> {
 public:
-    explicit TestService(QObject* parent = nullptr) : AppService(parent)
-    {
+    explicit TestService(QObject* parent = nullptr) : AppService(parent) {
         if (isDuplicate())
             return;
         startTask(tick());
@@ -385,8 +368,7 @@ public:
     int ticks = 0;
 
 private:
-    Task tick()
-    {
+    Task tick() {
         for (;;) {
             co_await WaitSeconds{0.1};
             ++ticks;
@@ -394,16 +376,14 @@ private:
     }
 };
 
-Task tickForever(std::vector<std::string>& log)
-{
+Task tickForever(std::vector<std::string>& log) {
     for (;;) {
         co_await WaitSeconds{0.1};
         log.push_back("screen tick");
     }
 }
 
-TEST_F(EngineTest, ScreenChangeEndsTheOldScreenButKeepsAppServices)
-{
+TEST_F(EngineTest, ScreenChangeEndsTheOldScreenButKeepsAppServices) {
     auto& screens = engine.screens();
     screens.registerScreen("SplashScene", QUrl("qrc:/Splash.qml"), [this](QObject* parent) {
         auto* root = new QObject(parent);

@@ -16,113 +16,121 @@ namespace tavudb::test {
 namespace {
 
 std::string readRules() {
-  std::ifstream in(TAVU_DB_SCENARIO_RULES);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+    std::ifstream in(TAVU_DB_SCENARIO_RULES);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
 }
 
 class HandlerTarget : public ScenarioTarget {
- public:
-  HandlerTarget() {
-    auto rules = Rules::parse(readRules());
-    EXPECT_TRUE(rules.ok());
-    if (rules) rules_ = std::move(rules).value();
-    DatabaseOptions options;
-    options.dir = dir_.path();
-    auto db = Database::open(options);
-    EXPECT_TRUE(db.ok());
-    db_ = std::move(db).value();
-    handler_ = std::make_unique<RequestHandler>(*db_, rules_, policy_, stats_, HandlerOptions{});
-  }
+public:
+    HandlerTarget() {
+        auto rules = Rules::parse(readRules());
+        EXPECT_TRUE(rules.ok());
+        if (rules)
+            rules_ = std::move(rules).value();
+        DatabaseOptions options;
+        options.dir = dir_.path();
+        auto db = Database::open(options);
+        EXPECT_TRUE(db.ok());
+        db_ = std::move(db).value();
+        handler_ = std::make_unique<RequestHandler>(*db_, rules_, policy_, stats_, HandlerOptions{});
+    }
 
-  TargetReply request(const std::string& method, const std::string& path, const std::string& body,
-                      const std::vector<std::pair<std::string, std::string>>& headers) override {
-    Request request{method, path, headers, body};
-    Response r = handler_->handle(request);
-    TargetReply reply{r.status, r.body, {}};
-    for (const auto& [k, v] : r.headers)
-      if (k == "ETag") reply.etag = v;
-    return reply;
-  }
+    TargetReply request(const std::string& method, const std::string& path, const std::string& body,
+                        const std::vector<std::pair<std::string, std::string>>& headers) override {
+        Request request{method, path, headers, body};
+        Response r = handler_->handle(request);
+        TargetReply reply{r.status, r.body, {}};
+        for (const auto& [k, v] : r.headers)
+            if (k == "ETag")
+                reply.etag = v;
+        return reply;
+    }
 
-  bool listen(const std::string& name, const std::string& path) override {
-    Response r = handler_->handle(Request{"GET", path, {{"Accept", "text/event-stream"}}, {}});
-    if (!r.stream) return false;
-    auto& queue = streams_[name];
-    queue.push_back(TargetEvent{"put", r.stream->initial});
-    db_->tree().listen(r.stream->path, [&queue](const Event& e) {
-      queue.push_back(TargetEvent{e.kind == EventKind::Put ? "put" : "patch", *e.payload});
-    });
-    return true;
-  }
+    bool listen(const std::string& name, const std::string& path) override {
+        Response r = handler_->handle(Request{"GET", path, {{"Accept", "text/event-stream"}}, {}});
+        if (!r.stream)
+            return false;
+        auto& queue = streams_[name];
+        queue.push_back(TargetEvent{"put", r.stream->initial});
+        db_->tree().listen(r.stream->path, [&queue](const Event& e) {
+            queue.push_back(TargetEvent{e.kind == EventKind::Put ? "put" : "patch", *e.payload});
+        });
+        return true;
+    }
 
-  std::optional<TargetEvent> nextEvent(const std::string& name) override {
-    auto& queue = streams_[name];
-    if (queue.empty()) return std::nullopt;  // synchronous: everything has arrived
-    TargetEvent e = queue.front();
-    queue.pop_front();
-    return e;
-  }
+    std::optional<TargetEvent> nextEvent(const std::string& name) override {
+        auto& queue = streams_[name];
+        if (queue.empty())
+            return std::nullopt;  // synchronous: everything has arrived
+        TargetEvent e = queue.front();
+        queue.pop_front();
+        return e;
+    }
 
- private:
-  TempDir dir_;
-  Rules rules_;
-  AllowAll policy_;
-  ServerStats stats_;
-  std::unique_ptr<Database> db_;
-  std::unique_ptr<RequestHandler> handler_;
-  std::map<std::string, std::deque<TargetEvent>> streams_;
+private:
+    TempDir dir_;
+    Rules rules_;
+    AllowAll policy_;
+    ServerStats stats_;
+    std::unique_ptr<Database> db_;
+    std::unique_ptr<RequestHandler> handler_;
+    std::map<std::string, std::deque<TargetEvent>> streams_;
 };
 
 class ServerTarget : public ScenarioTarget {
- public:
-  ServerTarget() : server_(dir_.path(), {"--rules", TAVU_DB_SCENARIO_RULES}), client_(server_.port()) {
-    EXPECT_TRUE(server_.running()) << server_.output();
-  }
-
-  TargetReply request(const std::string& method, const std::string& path, const std::string& body,
-                      const std::vector<std::pair<std::string, std::string>>& headers) override {
-    HttpReply r = client_.request(method, path, body, headers);
-    return TargetReply{r.status, r.body, r.header("ETag")};
-  }
-
-  bool listen(const std::string& name, const std::string& path) override {
-    auto stream = openStream(server_.port(), path);
-    if (!stream->connected()) return false;
-    streams_[name] = std::move(stream);
-    return true;
-  }
-
-  std::optional<TargetEvent> nextEvent(const std::string& name) override {
-    auto it = streams_.find(name);
-    if (it == streams_.end()) return std::nullopt;
-    for (;;) {
-      auto e = it->second->nextEvent(std::chrono::seconds(5));
-      if (!e) return std::nullopt;
-      if (e->event == "keep-alive") continue;
-      return TargetEvent{e->event, e->data};
+public:
+    ServerTarget() : server_(dir_.path(), {"--rules", TAVU_DB_SCENARIO_RULES}), client_(server_.port()) {
+        EXPECT_TRUE(server_.running()) << server_.output();
     }
-  }
 
- private:
-  TempDir dir_;
-  TestServer server_;
-  Connection client_;
-  std::map<std::string, std::unique_ptr<Connection>> streams_;
+    TargetReply request(const std::string& method, const std::string& path, const std::string& body,
+                        const std::vector<std::pair<std::string, std::string>>& headers) override {
+        HttpReply r = client_.request(method, path, body, headers);
+        return TargetReply{r.status, r.body, r.header("ETag")};
+    }
+
+    bool listen(const std::string& name, const std::string& path) override {
+        auto stream = openStream(server_.port(), path);
+        if (!stream->connected())
+            return false;
+        streams_[name] = std::move(stream);
+        return true;
+    }
+
+    std::optional<TargetEvent> nextEvent(const std::string& name) override {
+        auto it = streams_.find(name);
+        if (it == streams_.end())
+            return std::nullopt;
+        for (;;) {
+            auto e = it->second->nextEvent(std::chrono::seconds(5));
+            if (!e)
+                return std::nullopt;
+            if (e->event == "keep-alive")
+                continue;
+            return TargetEvent{e->event, e->data};
+        }
+    }
+
+private:
+    TempDir dir_;
+    TestServer server_;
+    Connection client_;
+    std::map<std::string, std::unique_ptr<Connection>> streams_;
 };
 
 class HandlerScenario : public ::testing::TestWithParam<Scenario> {};
 class ServerScenario : public ::testing::TestWithParam<Scenario> {};
 
 TEST_P(HandlerScenario, Replays) {
-  HandlerTarget target;
-  runScenario(GetParam(), target);
+    HandlerTarget target;
+    runScenario(GetParam(), target);
 }
 
 TEST_P(ServerScenario, Replays) {
-  ServerTarget target;
-  runScenario(GetParam(), target);
+    ServerTarget target;
+    runScenario(GetParam(), target);
 }
 
 INSTANTIATE_TEST_SUITE_P(Protocol, HandlerScenario, ::testing::ValuesIn(protocolScenarios()),

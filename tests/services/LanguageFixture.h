@@ -19,30 +19,33 @@ namespace tavu::MLS::testing {
 // A preference store on disk and helpers to start and stop language services.
 class LanguageFixture : public ::testing::Test {
 protected:
-  LanguageFixture()
-      : scope_(std::make_shared<prefs::SettingsPreferenceStore>(dir_.filePath("preferences.ini")), "device-1") {}
+    LanguageFixture()
+        : scope_(std::make_shared<prefs::SettingsPreferenceStore>(dir_.filePath("preferences.ini")),
+                 "device-1") {}
 
-  ~LanguageFixture() override {
-    for (LanguageManager* manager : started_) delete manager;
-    processDeletions();
-  }
+    ~LanguageFixture() override {
+        for (LanguageManager* manager : started_)
+            delete manager;
+        processDeletions();
+    }
 
-  // Starts a language service the way a screen does (on the heap).
-  LanguageManager* start() {
-    auto* manager = new LanguageManager;
-    if (manager->isActive()) started_.push_back(manager);
-    return manager;
-  }
+    // Starts a language service the way a screen does (on the heap).
+    LanguageManager* start() {
+        auto* manager = new LanguageManager;
+        if (manager->isActive())
+            started_.push_back(manager);
+        return manager;
+    }
 
-  void saveLanguage(const char* language) { SaveLoadData::SetString(SHA_PREF::USER_LANGUAGE, language); }
-  std::string savedLanguage() const { return SaveLoadData::GetString(SHA_PREF::USER_LANGUAGE); }
+    void saveLanguage(const char* language) { SaveLoadData::SetString(SHA_PREF::USER_LANGUAGE, language); }
+    std::string savedLanguage() const { return SaveLoadData::GetString(SHA_PREF::USER_LANGUAGE); }
 
-  static void processDeletions() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    static void processDeletions() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 private:
-  QTemporaryDir dir_;
-  ScopedPreferenceStore scope_;
-  std::vector<LanguageManager*> started_;
+    QTemporaryDir dir_;
+    ScopedPreferenceStore scope_;
+    std::vector<LanguageManager*> started_;
 };
 
 }  // namespace tavu::MLS::testing

@@ -4,8 +4,7 @@
 
 namespace tavu::testing {
 
-LoopbackHttpServer::LoopbackHttpServer()
-{
+LoopbackHttpServer::LoopbackHttpServer() {
     server_.listen(QHostAddress::LocalHost, 0);
     connect(&server_, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket* socket = server_.nextPendingConnection()) {
@@ -15,13 +14,11 @@ LoopbackHttpServer::LoopbackHttpServer()
     });
 }
 
-QUrl LoopbackHttpServer::url(const QString& path) const
-{
+QUrl LoopbackHttpServer::url(const QString& path) const {
     return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path));
 }
 
-void LoopbackHttpServer::answer(QTcpSocket* socket)
-{
+void LoopbackHttpServer::answer(QTcpSocket* socket) {
     const QByteArray request = socket->peek(64 * 1024);
     if (!request.contains("\r\n\r\n"))
         return;  // wait for the whole header

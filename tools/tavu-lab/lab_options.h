@@ -17,22 +17,22 @@ namespace tavu::lab {
 
 // Malformed input: main prints the message on one line and exits with 2.
 class UsageError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
+public:
+    using std::runtime_error::runtime_error;
 };
 
 class Options {
- public:
-  // Reads "--name value" pairs; `known` lists the names the subcommand takes.
-  // Throws UsageError on an unknown, repeated or valueless option.
-  Options(std::span<const std::string_view> args, std::initializer_list<std::string_view> known);
+public:
+    // Reads "--name value" pairs; `known` lists the names the subcommand takes.
+    // Throws UsageError on an unknown, repeated or valueless option.
+    Options(std::span<const std::string_view> args, std::initializer_list<std::string_view> known);
 
-  // The value of a required option; throws UsageError when it is missing.
-  std::string_view Required(std::string_view name) const;
-  std::optional<std::string_view> Optional(std::string_view name) const;
+    // The value of a required option; throws UsageError when it is missing.
+    std::string_view Required(std::string_view name) const;
+    std::optional<std::string_view> Optional(std::string_view name) const;
 
- private:
-  std::map<std::string, std::string, std::less<>> values_;
+private:
+    std::map<std::string, std::string, std::less<>> values_;
 };
 
 // Nine characters for points 0..8: '.', '1' or '2'.

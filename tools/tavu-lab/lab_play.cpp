@@ -26,8 +26,7 @@ namespace {
 constexpr double kFrameSeconds = 0.05;
 constexpr double kMatchLimitSeconds = 3600;
 
-double ParseFraction(std::string_view text, const char* name)
-{
+double ParseFraction(std::string_view text, const char* name) {
     try {
         std::size_t used = 0;
         const double value = std::stod(std::string(text), &used);
@@ -35,11 +34,11 @@ double ParseFraction(std::string_view text, const char* name)
             return value;
     } catch (const std::exception&) {
     }
-    throw UsageError(std::string("--") + name + " needs a number of at least 0, not '" + std::string(text) + "'");
+    throw UsageError(std::string("--") + name + " needs a number of at least 0, not '" + std::string(text) +
+                     "'");
 }
 
-int ParseCount(std::string_view text, const char* name)
-{
+int ParseCount(std::string_view text, const char* name) {
     int value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size() || value < 1)
@@ -48,8 +47,7 @@ int ParseCount(std::string_view text, const char* name)
     return value;
 }
 
-std::string ParsePolicy(std::string_view text)
-{
+std::string ParsePolicy(std::string_view text) {
     if (text == "random")
         return "random";
     return std::string(ParseDifficulty(text));
@@ -62,9 +60,9 @@ struct Tally {
 
 }  // namespace
 
-int RunPlay(Args args, std::ostream& out)
-{
-    const Options options(args, {"mode", "difficulty", "p1", "p2", "games", "seed", "idle", "think", "max-moves"});
+int RunPlay(Args args, std::ostream& out) {
+    const Options options(args,
+                          {"mode", "difficulty", "p1", "p2", "games", "seed", "idle", "think", "max-moves"});
     const std::string_view mode = options.Required("mode");
     if (mode != "cpu" && mode != "2player")
         throw UsageError("--mode is cpu or 2player, not '" + std::string(mode) + "'");

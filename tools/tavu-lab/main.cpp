@@ -20,9 +20,9 @@ namespace {
 using tavu::lab::Args;
 
 struct Command {
-  std::string_view name;
-  std::string_view usage;
-  int (*run)(Args, std::ostream&);
+    std::string_view name;
+    std::string_view usage;
+    int (*run)(Args, std::ostream&);
 };
 
 constexpr std::array kCommands{
@@ -41,33 +41,35 @@ constexpr std::array kCommands{
 constexpr int kUsageStatus = 2;
 
 void PrintUsage(std::ostream& out) {
-  out << "usage: tavu-lab <command> [--option value]...\n";
-  for (const Command& command : kCommands) out << "  tavu-lab " << command.usage << '\n';
-  out << "B: nine characters for points 0..8, '.' empty, '1' P1, '2' P2 (e.g. 222...111)\n"
-         "S,D: a previous move, -1,-1 for none\n";
+    out << "usage: tavu-lab <command> [--option value]...\n";
+    for (const Command& command : kCommands)
+        out << "  tavu-lab " << command.usage << '\n';
+    out << "B: nine characters for points 0..8, '.' empty, '1' P1, '2' P2 (e.g. 222...111)\n"
+           "S,D: a previous move, -1,-1 for none\n";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string_view> args(argv + 1, argv + argc);
-  if (args.empty()) {
-    std::cerr << "tavu-lab: missing command (try tavu-lab help)\n";
-    return kUsageStatus;
-  }
-  if (args[0] == "help" || args[0] == "--help" || args[0] == "-h") {
-    PrintUsage(std::cout);
-    return 0;
-  }
-  for (const Command& command : kCommands) {
-    if (args[0] != command.name) continue;
-    try {
-      return command.run(Args(args).subspan(1), std::cout);
-    } catch (const tavu::lab::UsageError& error) {
-      std::cerr << "tavu-lab " << command.name << ": " << error.what() << '\n';
-      return kUsageStatus;
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    if (args.empty()) {
+        std::cerr << "tavu-lab: missing command (try tavu-lab help)\n";
+        return kUsageStatus;
     }
-  }
-  std::cerr << "tavu-lab: unknown command '" << args[0] << "' (try tavu-lab help)\n";
-  return kUsageStatus;
+    if (args[0] == "help" || args[0] == "--help" || args[0] == "-h") {
+        PrintUsage(std::cout);
+        return 0;
+    }
+    for (const Command& command : kCommands) {
+        if (args[0] != command.name)
+            continue;
+        try {
+            return command.run(Args(args).subspan(1), std::cout);
+        } catch (const tavu::lab::UsageError& error) {
+            std::cerr << "tavu-lab " << command.name << ": " << error.what() << '\n';
+            return kUsageStatus;
+        }
+    }
+    std::cerr << "tavu-lab: unknown command '" << args[0] << "' (try tavu-lab help)\n";
+    return kUsageStatus;
 }

@@ -32,32 +32,32 @@ std::string hashSecret(std::string_view secret, std::string_view salt);
 
 // What a token says about its holder.
 struct TokenClaims {
-  std::string uid;
-  std::string provider;  // "guest", "facebook.com", "admin"
-  std::int64_t issuedAt = 0;   // seconds since 1970
-  std::int64_t expiresAt = 0;  // seconds since 1970
-  bool admin = false;          // bypasses the rules
-  bool refresh = false;        // a refresh token, not accepted on requests
+    std::string uid;
+    std::string provider;        // "guest", "facebook.com", "admin"
+    std::int64_t issuedAt = 0;   // seconds since 1970
+    std::int64_t expiresAt = 0;  // seconds since 1970
+    bool admin = false;          // bypasses the rules
+    bool refresh = false;        // a refresh token, not accepted on requests
 };
 
 class TokenSigner {
- public:
-  // `secret` is the server's signing key; `clock` must outlive the signer.
-  TokenSigner(std::string secret, const TimeSource& clock) : secret_(std::move(secret)), clock_(clock) {}
+public:
+    // `secret` is the server's signing key; `clock` must outlive the signer.
+    TokenSigner(std::string secret, const TimeSource& clock) : secret_(std::move(secret)), clock_(clock) {}
 
-  // A token for `claims.uid` valid for `lifetimeSeconds` from now (issuedAt and
-  // expiresAt are filled in).
-  std::string issue(TokenClaims claims, std::int64_t lifetimeSeconds) const;
+    // A token for `claims.uid` valid for `lifetimeSeconds` from now (issuedAt and
+    // expiresAt are filled in).
+    std::string issue(TokenClaims claims, std::int64_t lifetimeSeconds) const;
 
-  // Checks the signature, the algorithm and the times. Errors are 401 with
-  // "Could not parse auth token." (forged, malformed) or "Auth token is expired".
-  Result<TokenClaims> verify(std::string_view token) const;
+    // Checks the signature, the algorithm and the times. Errors are 401 with
+    // "Could not parse auth token." (forged, malformed) or "Auth token is expired".
+    Result<TokenClaims> verify(std::string_view token) const;
 
-  const TimeSource& clock() const { return clock_; }
+    const TimeSource& clock() const { return clock_; }
 
- private:
-  std::string secret_;
-  const TimeSource& clock_;
+private:
+    std::string secret_;
+    const TimeSource& clock_;
 };
 
 // Reads the signing secret from `path`, creating it (mode 0600, 32 random

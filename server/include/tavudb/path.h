@@ -27,37 +27,37 @@ bool keyAsIndex(std::string_view key, long long& index);
 
 // A location: a list of validated keys. The root has none.
 class Path {
- public:
-  Path() = default;
+public:
+    Path() = default;
 
-  // Parses "/a/b", "a/b/" or "" (the root). Empty segments are ignored; every
-  // other segment must be a valid key and there may be at most kMaxDepth of them.
-  static Result<Path> parse(std::string_view text);
+    // Parses "/a/b", "a/b/" or "" (the root). Empty segments are ignored; every
+    // other segment must be a valid key and there may be at most kMaxDepth of them.
+    static Result<Path> parse(std::string_view text);
 
-  const std::vector<std::string>& keys() const { return keys_; }
-  std::size_t depth() const { return keys_.size(); }
-  bool isRoot() const { return keys_.empty(); }
-  const std::string& back() const { return keys_.back(); }
+    const std::vector<std::string>& keys() const { return keys_; }
+    std::size_t depth() const { return keys_.size(); }
+    bool isRoot() const { return keys_.empty(); }
+    const std::string& back() const { return keys_.back(); }
 
-  Path child(std::string key) const;
-  Path parent() const;
-  // The location `relative` below this one.
-  Path join(const Path& relative) const;
+    Path child(std::string key) const;
+    Path parent() const;
+    // The location `relative` below this one.
+    Path join(const Path& relative) const;
 
-  // True when `other` is this location or lies below it.
-  bool contains(const Path& other) const;
-  // The part of this location below `ancestor`; `ancestor` must contain it.
-  Path relativeTo(const Path& ancestor) const;
+    // True when `other` is this location or lies below it.
+    bool contains(const Path& other) const;
+    // The part of this location below `ancestor`; `ancestor` must contain it.
+    Path relativeTo(const Path& ancestor) const;
 
-  // "/a/b", or "/" for the root.
-  std::string toString() const;
-  // "a/b", or "" for the root.
-  std::string toKeyString() const;
+    // "/a/b", or "/" for the root.
+    std::string toString() const;
+    // "a/b", or "" for the root.
+    std::string toKeyString() const;
 
-  friend bool operator==(const Path&, const Path&) = default;
+    friend bool operator==(const Path&, const Path&) = default;
 
- private:
-  std::vector<std::string> keys_;
+private:
+    std::vector<std::string> keys_;
 };
 
 }  // namespace tavudb

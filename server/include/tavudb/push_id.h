@@ -11,14 +11,14 @@
 namespace tavudb {
 
 class PushIdGenerator {
- public:
-  PushIdGenerator();
-  std::string next(std::int64_t nowMs);
+public:
+    PushIdGenerator();
+    std::string next(std::int64_t nowMs);
 
- private:
-  std::mt19937_64 random_;
-  std::int64_t lastMs_ = -1;
-  std::array<int, 12> lastRandom_{};
+private:
+    std::mt19937_64 random_;
+    std::int64_t lastMs_ = -1;
+    std::array<int, 12> lastRandom_{};
 };
 
 }  // namespace tavudb

@@ -24,24 +24,24 @@
 namespace tavudb {
 
 class RuleSet {
- public:
-  // Denies everything.
-  RuleSet();
+public:
+    // Denies everything.
+    RuleSet();
 
-  // Parses a rules file {"rules": {...}}. Every error names its line and
-  // column: "line 4, column 18: unknown variable $uidd ...".
-  static Result<RuleSet> parse(std::string_view text);
+    // Parses a rules file {"rules": {...}}. Every error names its line and
+    // column: "line 4, column 18: unknown variable $uidd ...".
+    static Result<RuleSet> parse(std::string_view text);
 
-  // `auth` is null for a caller that is not signed in, else {"uid": ..., "provider": ...}.
-  bool canRead(const Value& root, const Path& path, const Value& auth, std::int64_t nowMs) const;
-  // `newValue` is the normalised value the location will hold (nullptr: removed).
-  bool canWrite(const Value& root, const Path& path, const Value* newValue, const Value& auth,
-                std::int64_t nowMs) const;
+    // `auth` is null for a caller that is not signed in, else {"uid": ..., "provider": ...}.
+    bool canRead(const Value& root, const Path& path, const Value& auth, std::int64_t nowMs) const;
+    // `newValue` is the normalised value the location will hold (nullptr: removed).
+    bool canWrite(const Value& root, const Path& path, const Value* newValue, const Value& auth,
+                  std::int64_t nowMs) const;
 
-  struct Node;
+    struct Node;
 
- private:
-  std::shared_ptr<const Node> root_;
+private:
+    std::shared_ptr<const Node> root_;
 };
 
 }  // namespace tavudb

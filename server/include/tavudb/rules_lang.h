@@ -25,27 +25,27 @@ namespace tavudb::rules {
 // --- the rules file, with positions ---
 
 struct SourceValue {
-  enum class Kind { Null, Boolean, Number, String, Array, Object };
-  Kind kind = Kind::Null;
-  bool boolean = false;
-  double number = 0;
-  std::string text;
-  // For strings: the source offset of each byte of `text` (escapes map to
-  // their backslash), so errors inside an expression point into the file.
-  std::vector<std::size_t> offsets;
-  std::vector<SourceValue> items;
-  std::vector<std::pair<std::string, SourceValue>> members;  // in file order
-  std::size_t offset = 0;  // where the value starts
+    enum class Kind { Null, Boolean, Number, String, Array, Object };
+    Kind kind = Kind::Null;
+    bool boolean = false;
+    double number = 0;
+    std::string text;
+    // For strings: the source offset of each byte of `text` (escapes map to
+    // their backslash), so errors inside an expression point into the file.
+    std::vector<std::size_t> offsets;
+    std::vector<SourceValue> items;
+    std::vector<std::pair<std::string, SourceValue>> members;  // in file order
+    std::size_t offset = 0;                                    // where the value starts
 };
 
 // Converts source offsets to "line L, column C" (both from 1).
 class SourceMap {
- public:
-  explicit SourceMap(std::string_view text);
-  std::string describe(std::size_t offset) const;
+public:
+    explicit SourceMap(std::string_view text);
+    std::string describe(std::size_t offset) const;
 
- private:
-  std::vector<std::size_t> lineStarts_;
+private:
+    std::vector<std::size_t> lineStarts_;
 };
 
 // Parses JSON with // and /* */ comments; rejects duplicate keys. Errors are
@@ -57,15 +57,15 @@ Result<SourceValue> parseSource(std::string_view text);
 enum class Where { Read, Write, Validate };
 
 struct Expr {
-  enum class Kind { Literal, List, Variable, WildcardVar, Member, Call, Unary, Binary, Ternary };
-  Kind kind = Kind::Literal;
-  // Literal: one of these, by literalKind.
-  enum class LiteralKind { Null, Boolean, Number, String } literalKind = LiteralKind::Null;
-  bool boolean = false;
-  double number = 0;
-  std::string text;  // string literal, variable or member or method name, operator
-  std::vector<std::unique_ptr<Expr>> operands;  // object first, then arguments
-  std::size_t offset = 0;  // in the expression text
+    enum class Kind { Literal, List, Variable, WildcardVar, Member, Call, Unary, Binary, Ternary };
+    Kind kind = Kind::Literal;
+    // Literal: one of these, by literalKind.
+    enum class LiteralKind { Null, Boolean, Number, String } literalKind = LiteralKind::Null;
+    bool boolean = false;
+    double number = 0;
+    std::string text;  // string literal, variable or member or method name, operator
+    std::vector<std::unique_ptr<Expr>> operands;  // object first, then arguments
+    std::size_t offset = 0;                       // in the expression text
 };
 
 using ExprPtr = std::shared_ptr<const Expr>;

@@ -20,8 +20,8 @@
 namespace tavudb {
 
 struct KeyOrder {
-  using is_transparent = void;
-  bool operator()(std::string_view a, std::string_view b) const { return keyLess(a, b); }
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const { return keyLess(a, b); }
 };
 
 template <class K, class V, class... Unused>
@@ -37,7 +37,7 @@ Result<Value> parseJson(std::string_view text);
 
 // What server values ({".sv": ...}) resolve against.
 struct WriteContext {
-  std::int64_t nowMs = 0;
+    std::int64_t nowMs = 0;
 };
 
 // Turns a client's value into the stored form for a write at a location of

@@ -16,21 +16,28 @@ Q_LOGGING_CATEGORY(lcMatch, "tavu.match")
 
 namespace tavu::match {
 
-const char* ModeString(GameScript::GAME_MODE mode)
-{
+const char* ModeString(GameScript::GAME_MODE mode) {
     switch (mode) {
-    case GameScript::_2PLAYER: return CONSTANTS::GM_2PLAYER;
-    case GameScript::_CPU: return CONSTANTS::GM_CPU;
-    case GameScript::_ONLINE: return CONSTANTS::GM_ONLINE;
-    case GameScript::_ONLINE_CPU: return CONSTANTS::GM_ONLINE_CPU;
-    case GameScript::_T_CPU: return CONSTANTS::GM_T_CPU;
+        case GameScript::_2PLAYER:
+            return CONSTANTS::GM_2PLAYER;
+        case GameScript::_CPU:
+            return CONSTANTS::GM_CPU;
+        case GameScript::_ONLINE:
+            return CONSTANTS::GM_ONLINE;
+        case GameScript::_ONLINE_CPU:
+            return CONSTANTS::GM_ONLINE_CPU;
+        case GameScript::_T_CPU:
+            return CONSTANTS::GM_T_CPU;
     }
     return CONSTANTS::GM_CPU;
 }
 
 GameScript::GameScript(GAME_MODE mode, MatchScreen* screen)
-    : Component(screen), selectedGameMode(mode), tossCoin(new Sprite(this)), tossCard(new Sprite(this)), screen_(screen)
-{
+    : Component(screen),
+      selectedGameMode(mode),
+      tossCoin(new Sprite(this)),
+      tossCard(new Sprite(this)),
+      screen_(screen) {
     setObjectName(QStringLiteral("GameScript"));
     tossCoin->setObjectName(QStringLiteral("TossCoin"));
     tossCoin->setVisible(false);
@@ -46,56 +53,53 @@ GameScript::GameScript(GAME_MODE mode, MatchScreen* screen)
     }
 }
 
-void GameScript::start()
-{
+void GameScript::start() {
     SetGameMode();
     playerInitScript->GamePlayerInit();
 }
 
-void GameScript::SetGameMode()
-{
+void GameScript::SetGameMode() {
     set(gameMode, QString::fromLatin1(ModeString(selectedGameMode)));
     GameSession::instance().gameMode = gameMode.toStdString();
 }
 
-bool GameScript::timedDifficulty() const
-{
+bool GameScript::timedDifficulty() const {
     return gameModeDifficulty == QLatin1String(CONSTANTS::GM_EASY) ||
            gameModeDifficulty == QLatin1String(CONSTANTS::GM_MEDIUM) ||
            gameModeDifficulty == QLatin1String(CONSTANTS::GM_HARD);
 }
 
-bool GameScript::IsPlayerMoveValid(int sourceID, int destID)
-{
+bool GameScript::IsPlayerMoveValid(int sourceID, int destID) {
     return movementScript->IsPlayerDragIsValid(sourceID, destID);
 }
 
-BeadView* GameScript::findBead(const QString& name) const
-{
+BeadView* GameScript::findBead(const QString& name) const {
     for (BeadView* bead : beadObjs)
         if (bead->objectName() == name)
             return bead;
     return nullptr;
 }
 
-void GameScript::CheckToEnableBg(Seed player)
-{
+void GameScript::CheckToEnableBg(Seed player) {
     const Beed prev = player == Seed::P1 ? p1PrevMoveObj : p2PrevMoveObj;
     const auto lit = ReachableHighlights(players, player, prev);
     for (int i = 0; i < kPointCount; ++i)
         allSpawnsPos[i]->setHighlighted(lit[size_t(i)]);
 }
 
-void GameScript::GameOver(const QString& tag)
-{
+void GameScript::GameOver(const QString& tag) {
     for (BeadView* bead : beadObjs) {
         if (bead->tag() != tag)
             continue;
         engine().tweens().cancel(bead);
         bead->setScale(1.0);
         bead->setColor(Qt::white);
-        engine().tweens().start({.target = bead, .property = "scale", .to = 2.3, .duration = 0.8,
-                                 .ease = engine::Ease::InOutQuad, .loop = engine::Loop::PingPong});
+        engine().tweens().start({.target = bead,
+                                 .property = "scale",
+                                 .to = 2.3,
+                                 .duration = 0.8,
+                                 .ease = engine::Ease::InOutQuad,
+                                 .loop = engine::Loop::PingPong});
     }
     auto& session = GameSession::instance();
     if (isMode(CONSTANTS::GM_T_CPU) && session.tournament && session.tournament->HasCurrentTournament())
@@ -103,12 +107,12 @@ void GameScript::GameOver(const QString& tag)
     startTask(ShowSplashScreen(3));
 }
 
-engine::Task GameScript::ShowSplashScreen(double waitTime)
-{
+engine::Task GameScript::ShowSplashScreen(double waitTime) {
     co_await engine::WaitSeconds{waitTime};
     auto& session = GameSession::instance();
     if (isMode(CONSTANTS::GM_ONLINE)) {
-        qCInfo(lcMatch).noquote() << QStringLiteral("GameOver Opponent Coins :%1 , player2WinPrize :%2 , Bal => %3")
+        qCInfo(lcMatch).noquote() << QStringLiteral(
+                                         "GameOver Opponent Coins :%1 , player2WinPrize :%2 , Bal => %3")
                                          .arg(session.opponentUser.coins)
                                          .arg(session.player2WinPrize)
                                          .arg(session.opponentUser.coins - session.player2WinPrize);
@@ -122,8 +126,7 @@ engine::Task GameScript::ShowSplashScreen(double waitTime)
     GameFinished();
 }
 
-void GameScript::GameFinished()
-{
+void GameScript::GameFinished() {
     playingScreen = false;
     winSplashScreen = false;
     winnerScreen = true;
@@ -131,31 +134,27 @@ void GameScript::GameFinished()
     winnerScript->SetWinnerDetails();
 }
 
-void GameScript::PauseGame()
-{
+void GameScript::PauseGame() {
     engine().clock().setTimeScale(0);
     if (auto* audio = AudioManager::Instance())
         audio->StopMusicSound();
     set(paused, true);
 }
 
-void GameScript::ContinueGame()
-{
+void GameScript::ContinueGame() {
     engine().clock().setTimeScale(1);
     if (auto* audio = AudioManager::Instance())
         audio->PlayGameMusicSound();
     set(paused, false);
 }
 
-void GameScript::StopGame()
-{
+void GameScript::StopGame() {
     engine().clock().setTimeScale(1);
     set(paused, false);
     engine().screens().open(QString::fromLatin1(SCENE_CONSTANTS::DASHBOARD_SCENE));
 }
 
-void GameScript::RestartGame()
-{
+void GameScript::RestartGame() {
     // A restart from the pause menu must not carry the frozen clock over.
     engine().clock().setTimeScale(1);
     set(paused, false);

@@ -112,8 +112,7 @@ public:
 
     // Assigns and notifies QML when the value changed.
     template <class T, class U>
-    void set(T& field, U&& value)
-    {
+    void set(T& field, U&& value) {
         if (field == value)
             return;
         field = std::forward<U>(value);
@@ -149,8 +148,12 @@ signals:
 
 private:
     int selectedGameModeValue() const { return int(selectedGameMode); }
-    QList<QObject*> player1LifeGroupObjects() const { return {player1LifeGroup.begin(), player1LifeGroup.end()}; }
-    QList<QObject*> player2LifeGroupObjects() const { return {player2LifeGroup.begin(), player2LifeGroup.end()}; }
+    QList<QObject*> player1LifeGroupObjects() const {
+        return {player1LifeGroup.begin(), player1LifeGroup.end()};
+    }
+    QList<QObject*> player2LifeGroupObjects() const {
+        return {player2LifeGroup.begin(), player2LifeGroup.end()};
+    }
     QList<QObject*> beadObjects() const { return {beadObjs.begin(), beadObjs.end()}; }
     QList<QObject*> pointObjects() const { return {allSpawnsPos.begin(), allSpawnsPos.end()}; }
     QObject* tossCoinObject() const { return tossCoin; }

@@ -18,20 +18,23 @@
 
 namespace tavu::match {
 
-const char* MatchScreen::ScreenName(GameScript::GAME_MODE mode)
-{
+const char* MatchScreen::ScreenName(GameScript::GAME_MODE mode) {
     switch (mode) {
-    case GameScript::_2PLAYER: return SCENE_CONSTANTS::OFFLINE_SCENE;
-    case GameScript::_CPU: return SCENE_CONSTANTS::COMPUTER_SCENE;
-    case GameScript::_ONLINE: return SCENE_CONSTANTS::ONLINE_SCENE;
-    case GameScript::_ONLINE_CPU: return SCENE_CONSTANTS::ONLINE_CPU_SCENE;
-    case GameScript::_T_CPU: return SCENE_CONSTANTS::TOURNAMENT_SCENE;
+        case GameScript::_2PLAYER:
+            return SCENE_CONSTANTS::OFFLINE_SCENE;
+        case GameScript::_CPU:
+            return SCENE_CONSTANTS::COMPUTER_SCENE;
+        case GameScript::_ONLINE:
+            return SCENE_CONSTANTS::ONLINE_SCENE;
+        case GameScript::_ONLINE_CPU:
+            return SCENE_CONSTANTS::ONLINE_CPU_SCENE;
+        case GameScript::_T_CPU:
+            return SCENE_CONSTANTS::TOURNAMENT_SCENE;
     }
     return SCENE_CONSTANTS::COMPUTER_SCENE;
 }
 
-MatchScreen::MatchScreen(GameScript::GAME_MODE mode, QObject* parent) : QObject(parent), mode_(mode)
-{
+MatchScreen::MatchScreen(GameScript::GAME_MODE mode, QObject* parent) : QObject(parent), mode_(mode) {
     setObjectName(QStringLiteral("GAME_SCRIPT"));
     random_ = GameSession::instance().random;
     if (!random_) {
@@ -95,44 +98,44 @@ MatchScreen::MatchScreen(GameScript::GAME_MODE mode, QObject* parent) : QObject(
 
 MatchScreen::~MatchScreen() = default;
 
-QObject* MatchScreen::winnerObject() const { return winnerScript; }
-QObject* MatchScreen::offlineTimerObject() const { return offlineTimer; }
-QObject* MatchScreen::coinSkipObject() const { return coinSkipAnim; }
+QObject* MatchScreen::winnerObject() const {
+    return winnerScript;
+}
+QObject* MatchScreen::offlineTimerObject() const {
+    return offlineTimer;
+}
+QObject* MatchScreen::coinSkipObject() const {
+    return coinSkipAnim;
+}
 
-DragAndDropItemScript* MatchScreen::itemOf(const BeadView* bead) const
-{
+DragAndDropItemScript* MatchScreen::itemOf(const BeadView* bead) const {
     for (DragAndDropItemScript* item : items)
         if (item->bead == bead)
             return item;
     return nullptr;
 }
 
-bool MatchScreen::beginDrag(const QString& beadName)
-{
+bool MatchScreen::beginDrag(const QString& beadName) {
     DragAndDropItemScript* item = itemOf(gameScript->findBead(beadName));
     return item && item->OnBeginDrag();
 }
 
-void MatchScreen::moveDrag(QPointF position)
-{
+void MatchScreen::moveDrag(QPointF position) {
     if (DragAndDropItemScript* item = DragAndDropItemScript::draggedItem)
         item->OnDrag(position);
 }
 
-void MatchScreen::dropOn(int cellId)
-{
+void MatchScreen::dropOn(int cellId) {
     if (DragAndDropCellScript* cell = cellOf(cellId))
         cell->OnDrop();
 }
 
-void MatchScreen::endDrag()
-{
+void MatchScreen::endDrag() {
     if (DragAndDropItemScript* item = DragAndDropItemScript::draggedItem)
         item->OnEndDrag();
 }
 
-void registerMatchScreens(engine::ScreenManager& screens, const QUrl& qml)
-{
+void registerMatchScreens(engine::ScreenManager& screens, const QUrl& qml) {
     for (auto mode : {GameScript::_2PLAYER, GameScript::_CPU, GameScript::_ONLINE, GameScript::_ONLINE_CPU,
                       GameScript::_T_CPU}) {
         screens.registerScreen(QString::fromLatin1(MatchScreen::ScreenName(mode)), qml,

@@ -55,9 +55,9 @@ public:
     PlayerTossNamingScript* namingScript = nullptr;
     PlayerMovementScript* movementScript = nullptr;
     CPUAlgorithmScript* cpuScript = nullptr;
-    PenaltyManager* penaltyManager = nullptr;            // online screens
-    OfflineTimerController* offlineTimer = nullptr;      // two-person screen
-    CoinSkipAnim* coinSkipAnim = nullptr;                // online screens
+    PenaltyManager* penaltyManager = nullptr;        // online screens
+    OfflineTimerController* offlineTimer = nullptr;  // two-person screen
+    CoinSkipAnim* coinSkipAnim = nullptr;            // online screens
     WinnerScript* winnerScript = nullptr;
     DragControlUnitScript* dragControl = nullptr;
     QList<DragAndDropCellScript*> cells;

@@ -15,27 +15,32 @@
 
 namespace tavu::match {
 
-double PlayerInitScript::TurnTime(const QString& gameMode, const QString& difficulty)
-{
+double PlayerInitScript::TurnTime(const QString& gameMode, const QString& difficulty) {
     const bool easy = difficulty == QLatin1String(CONSTANTS::GM_EASY);
     const bool medium = difficulty == QLatin1String(CONSTANTS::GM_MEDIUM);
     const bool hard = difficulty == QLatin1String(CONSTANTS::GM_HARD);
     if (gameMode == QLatin1String(CONSTANTS::GM_CPU)) {
-        if (easy) return 15;
-        if (medium) return 10;
-        if (hard) return 7;
+        if (easy)
+            return 15;
+        if (medium)
+            return 10;
+        if (hard)
+            return 7;
     } else if (gameMode == QLatin1String(CONSTANTS::GM_T_CPU)) {
-        if (easy) return 20;
-        if (medium) return 15;
-        if (hard) return 10;
-    } else if (gameMode == QLatin1String(CONSTANTS::GM_ONLINE) || gameMode == QLatin1String(CONSTANTS::GM_ONLINE_CPU)) {
+        if (easy)
+            return 20;
+        if (medium)
+            return 15;
+        if (hard)
+            return 10;
+    } else if (gameMode == QLatin1String(CONSTANTS::GM_ONLINE) ||
+               gameMode == QLatin1String(CONSTANTS::GM_ONLINE_CPU)) {
         return 30;
     }
     return 10;
 }
 
-void PlayerInitScript::GamePlayerInit()
-{
+void PlayerInitScript::GamePlayerInit() {
     GameScript& gs = *gameScript;
     auto& session = GameSession::instance();
 
@@ -57,8 +62,8 @@ void PlayerInitScript::GamePlayerInit()
     } else if (gs.isMode(CONSTANTS::GM_CPU) || gs.isMode(CONSTANTS::GM_T_CPU)) {
         gs.gameModeDifficulty = QString::fromStdString(session.gameModeDifficulty);
     } else if (gs.isMode(CONSTANTS::GM_ONLINE_CPU)) {
-        gs.gameModeDifficulty =
-            QString::fromUtf8(cpu::DrawOnlineCpuDifficulty(session.selectedCity.entryAmt, gs.screen().random()));
+        gs.gameModeDifficulty = QString::fromUtf8(
+            cpu::DrawOnlineCpuDifficulty(session.selectedCity.entryAmt, gs.screen().random()));
     } else {
         gs.gameModeDifficulty = QString::fromLatin1(CONSTANTS::GM_MEDIUM);
     }
@@ -84,8 +89,7 @@ void PlayerInitScript::GamePlayerInit()
     }
 }
 
-void PlayerInitScript::SetPlayerBeeds()
-{
+void PlayerInitScript::SetPlayerBeeds() {
     GameScript& gs = *gameScript;
     auto& session = GameSession::instance();
     if (SaveLoadData::HasKeyExits(SHA_PREF::BOARD_ID))
@@ -103,7 +107,8 @@ void PlayerInitScript::SetPlayerBeeds()
         else
             player2BeedID = RandomBeedOtherThan(player1BeedID, gs.screen().random());
     }
-    qCInfo(lcMatch).noquote() << QStringLiteral("Player Beed ID => p1: %1, p2: %2").arg(player1BeedID).arg(player2BeedID);
+    qCInfo(lcMatch).noquote()
+        << QStringLiteral("Player Beed ID => p1: %1, p2: %2").arg(player1BeedID).arg(player2BeedID);
     for (BeadView* bead : gs.beadObjs)
         bead->setPicture(BeadPicture(bead->seed() == Seed::P1 ? player1BeedID : player2BeedID));
 }

@@ -27,16 +27,16 @@ constexpr double kPulseScale = 1.2;
 constexpr double kPulseSeconds = 0.8;
 const QColor kFadedBead(190, 190, 200, 170);
 
-QString tagOf(Seed side) { return side == Seed::P1 ? QStringLiteral("P1") : QStringLiteral("P2"); }
+QString tagOf(Seed side) {
+    return side == Seed::P1 ? QStringLiteral("P1") : QStringLiteral("P2");
+}
 }  // namespace
 
-PlayerMovementScript::PlayerMovementScript(QObject* parent) : Component(parent)
-{
+PlayerMovementScript::PlayerMovementScript(QObject* parent) : Component(parent) {
     setObjectName(QStringLiteral("PlayerMovementScript"));
 }
 
-void PlayerMovementScript::start()
-{
+void PlayerMovementScript::start() {
     isStarted = true;
     GameScript& gs = *gameScript;
     if (!gs.isMode(CONSTANTS::GM_CPU))
@@ -54,8 +54,7 @@ void PlayerMovementScript::start()
     }
 }
 
-void PlayerMovementScript::update(double deltaTime)
-{
+void PlayerMovementScript::update(double deltaTime) {
     const GameScript& gs = *gameScript;
     if (gs.isGameReadyToPlay && !gs.isGameOver && gs.timedDifficulty())
         UpdatePlayerTimer(deltaTime);
@@ -63,15 +62,15 @@ void PlayerMovementScript::update(double deltaTime)
 
 // ---- Moves -----------------------------------------------------------------
 
-bool PlayerMovementScript::refuse(Seed side, Beed move, Beed prev)
-{
+bool PlayerMovementScript::refuse(Seed side, Beed move, Beed prev) {
     const MoveVerdict verdict = CheckPlayerMove(gameScript->players, move, prev);
     if (verdict == MoveVerdict::Legal)
         return false;
     if (side == Seed::P2)
         qCInfo(lcMatch) << "This move is not allowed";
     if (verdict == MoveVerdict::SamePoint) {
-        qCInfo(lcMatch).noquote() << QString::fromUtf8(kSamePointLogLine.data(), qsizetype(kSamePointLogLine.size()));
+        qCInfo(lcMatch).noquote() << QString::fromUtf8(kSamePointLogLine.data(),
+                                                       qsizetype(kSamePointLogLine.size()));
         return true;
     }
     const std::string key(RefusalMessageKey(verdict));
@@ -79,8 +78,7 @@ bool PlayerMovementScript::refuse(Seed side, Beed move, Beed prev)
     return true;
 }
 
-void PlayerMovementScript::commitMove(Seed side, Beed move)
-{
+void PlayerMovementScript::commitMove(Seed side, Beed move) {
     GameScript& gs = *gameScript;
     if (BeadView* bead = gs.findBead(tagOf(side) + QLatin1Char('_') + QString::number(move.source)))
         bead->setPoint(move.destination);
@@ -90,8 +88,7 @@ void PlayerMovementScript::commitMove(Seed side, Beed move)
     emit gs.beadMoved(move.source, move.destination);
 }
 
-bool PlayerMovementScript::IsPlayerDragIsValid(int sourceID, int destID)
-{
+bool PlayerMovementScript::IsPlayerDragIsValid(int sourceID, int destID) {
     GameScript& gs = *gameScript;
     const Beed move(sourceID, destID);
     if (gs.Turn == int(Seed::P1)) {
@@ -108,7 +105,8 @@ bool PlayerMovementScript::IsPlayerDragIsValid(int sourceID, int destID)
         gs.namingScript->PlayerTurnIndicatorText(false, false);
         gs.Turn = 0;
         TurnAnimation(Seed::P2, QStringLiteral("P2"), QStringLiteral("P1"));
-        if (gs.isMode(CONSTANTS::GM_CPU) || gs.isMode(CONSTANTS::GM_ONLINE_CPU) || gs.isMode(CONSTANTS::GM_T_CPU))
+        if (gs.isMode(CONSTANTS::GM_CPU) || gs.isMode(CONSTANTS::GM_ONLINE_CPU) ||
+            gs.isMode(CONSTANTS::GM_T_CPU))
             gs.cpuScript->startTask(gs.cpuScript->CallCPUTurn(1));
         return true;
     }
@@ -128,8 +126,7 @@ bool PlayerMovementScript::IsPlayerDragIsValid(int sourceID, int destID)
     return false;
 }
 
-void PlayerMovementScript::OnBeedMoveAnimCompleted(Beed cpuMove)
-{
+void PlayerMovementScript::OnBeedMoveAnimCompleted(Beed cpuMove) {
     GameScript& gs = *gameScript;
     MatchScreen& screen = gs.screen();
     BeadView* bead = gs.findBead(QStringLiteral("P2_%1").arg(cpuMove.source));
@@ -145,8 +142,7 @@ void PlayerMovementScript::OnBeedMoveAnimCompleted(Beed cpuMove)
     TurnAnimation(Seed::P1, QStringLiteral("P1"), QStringLiteral("P2"));
 }
 
-void PlayerMovementScript::pulse(const QString& tag, double toScale, bool bounceInOut)
-{
+void PlayerMovementScript::pulse(const QString& tag, double toScale, bool bounceInOut) {
     for (BeadView* bead : gameScript->beadObjs) {
         if (bead->tag() != tag)
             continue;
@@ -158,15 +154,18 @@ void PlayerMovementScript::pulse(const QString& tag, double toScale, bool bounce
             continue;
         }
         bead->setColor(Qt::white);
-        const engine::TweenId id = engine().tweens().start(
-            {.target = bead, .property = "scale", .to = toScale, .duration = kPulseSeconds,
-             .ease = bounceInOut ? engine::Ease::InOutQuad : engine::Ease::InQuad, .loop = engine::Loop::PingPong});
+        const engine::TweenId id =
+            engine().tweens().start({.target = bead,
+                                     .property = "scale",
+                                     .to = toScale,
+                                     .duration = kPulseSeconds,
+                                     .ease = bounceInOut ? engine::Ease::InOutQuad : engine::Ease::InQuad,
+                                     .loop = engine::Loop::PingPong});
         pulses_.insert(bead, id.value);
     }
 }
 
-void PlayerMovementScript::TurnAnimation(Seed turn, const QString& enableTag, const QString& disableTag)
-{
+void PlayerMovementScript::TurnAnimation(Seed turn, const QString& enableTag, const QString& disableTag) {
     GameScript& gs = *gameScript;
     gs.CheckToEnableBg(turn);
     pulse(disableTag, 1.0, false);
@@ -178,8 +177,7 @@ void PlayerMovementScript::TurnAnimation(Seed turn, const QString& enableTag, co
 
 // ---- Ends ------------------------------------------------------------------
 
-void PlayerMovementScript::endMatch(bool isP1Winner)
-{
+void PlayerMovementScript::endMatch(bool isP1Winner) {
     GameScript& gs = *gameScript;
     gs.isGameOver = true;
     DisableTimer(false, false);
@@ -198,8 +196,7 @@ void PlayerMovementScript::endMatch(bool isP1Winner)
     emit gs.matchEnded(isP1Winner);
 }
 
-void PlayerMovementScript::endByMove(Seed winner, bool byLocalPerson)
-{
+void PlayerMovementScript::endByMove(Seed winner, bool byLocalPerson) {
     GameScript& gs = *gameScript;
     auto* audio = AudioManager::Instance();
     gs.namingScript->PlayerTurnIndicatorText(winner == Seed::P1, true);
@@ -211,8 +208,7 @@ void PlayerMovementScript::endByMove(Seed winner, bool byLocalPerson)
     gs.GameOver(tagOf(winner));
 }
 
-void PlayerMovementScript::OpponentWonTheMatch()
-{
+void PlayerMovementScript::OpponentWonTheMatch() {
     GameScript& gs = *gameScript;
     if (gs.isGameOver)
         return;  // a late timed task must not end a match twice
@@ -226,14 +222,14 @@ void PlayerMovementScript::OpponentWonTheMatch()
         messaging->OpponentLeftTheMatch();
 }
 
-void PlayerMovementScript::YouWonTheMatch(bool isOpponentLeft)
-{
+void PlayerMovementScript::YouWonTheMatch(bool isOpponentLeft) {
     GameScript& gs = *gameScript;
     if (gs.isGameOver)
         return;
     if (isOpponentLeft && engine().screens().currentName() == QLatin1String(SCENE_CONSTANTS::ONLINE_SCENE)) {
         qCInfo(lcMatch) << "Opponent Left the Game..";
-        ShowMessage(Localised("OPPONENT_LEFT_YOU_WON", QStringLiteral("Opponent left the match, you won!")), 3);
+        ShowMessage(Localised("OPPONENT_LEFT_YOU_WON", QStringLiteral("Opponent left the match, you won!")),
+                    3);
     }
     gs.namingScript->PlayerTurnIndicatorText(true, true);
     if (auto* audio = AudioManager::Instance())
@@ -247,15 +243,13 @@ void PlayerMovementScript::YouWonTheMatch(bool isOpponentLeft)
 
 // ---- Messages --------------------------------------------------------------
 
-void PlayerMovementScript::ShowMessage(const QString& msg, double time)
-{
+void PlayerMovementScript::ShowMessage(const QString& msg, double time) {
     if (messageDisplay)
         stopTask(messageDisplay);
     messageDisplay = startTask(ShowMessageAlert(msg, time));
 }
 
-engine::Task PlayerMovementScript::ShowMessageAlert(QString msg, double time)
-{
+engine::Task PlayerMovementScript::ShowMessageAlert(QString msg, double time) {
     GameScript& gs = *gameScript;
     bool besideP1 = true;
     if (gs.isMode(CONSTANTS::GM_2PLAYER) || gs.isMode(CONSTANTS::GM_CPU) || gs.isMode(CONSTANTS::GM_T_CPU)) {
@@ -277,13 +271,11 @@ engine::Task PlayerMovementScript::ShowMessageAlert(QString msg, double time)
 
 // ---- Turn clock ------------------------------------------------------------
 
-QString PlayerMovementScript::ClockNumber(double seconds)
-{
+QString PlayerMovementScript::ClockNumber(double seconds) {
     return QString::number(static_cast<long long>(std::nearbyint(seconds)));
 }
 
-void PlayerMovementScript::UpdatePlayerTimer(double deltaTime)
-{
+void PlayerMovementScript::UpdatePlayerTimer(double deltaTime) {
     GameScript& gs = *gameScript;
     if (gs.cooldownTimer < 0)
         return;
@@ -316,8 +308,7 @@ void PlayerMovementScript::UpdatePlayerTimer(double deltaTime)
     }
 }
 
-void PlayerMovementScript::markSkip(Seed side, int index)
-{
+void PlayerMovementScript::markSkip(Seed side, int index) {
     GameScript& gs = *gameScript;
     auto& group = side == Seed::P1 ? gs.player1LifeGroup : gs.player2LifeGroup;
     if (index < 0 || index >= 3)
@@ -327,8 +318,7 @@ void PlayerMovementScript::markSkip(Seed side, int index)
         group[index]->setText(QStringLiteral("-%1").arg(GameSession::instance().selectedCity.penaltyAmt));
 }
 
-void PlayerMovementScript::player1TimeUp()
-{
+void PlayerMovementScript::player1TimeUp() {
     GameScript& gs = *gameScript;
     gs.cancelDragOnTimeout = true;
     if (gs.isMode(CONSTANTS::GM_ONLINE))
@@ -348,8 +338,7 @@ void PlayerMovementScript::player1TimeUp()
     TurnAnimation(Seed::P2, QStringLiteral("P2"), QStringLiteral("P1"));
 }
 
-bool PlayerMovementScript::CheckForNoMoreSkip()
-{
+bool PlayerMovementScript::CheckForNoMoreSkip() {
     GameScript& gs = *gameScript;
     if (player1SkipCount < 0)
         return false;
@@ -371,8 +360,7 @@ bool PlayerMovementScript::CheckForNoMoreSkip()
     return false;
 }
 
-void PlayerMovementScript::player2TimeUp()
-{
+void PlayerMovementScript::player2TimeUp() {
     GameScript& gs = *gameScript;
     if (gs.isMode(CONSTANTS::GM_ONLINE)) {
         if (isWaiting) {
@@ -389,8 +377,7 @@ void PlayerMovementScript::player2TimeUp()
     TurnAnimation(Seed::P1, QStringLiteral("P1"), QStringLiteral("P2"));
 }
 
-void PlayerMovementScript::DisableTimer(bool isP1, bool isP2)
-{
+void PlayerMovementScript::DisableTimer(bool isP1, bool isP2) {
     GameScript& gs = *gameScript;
     gs.cooldown1Visible = isP1;
     gs.imageCooldowm1 = 0;
@@ -399,14 +386,12 @@ void PlayerMovementScript::DisableTimer(bool isP1, bool isP2)
     gs.notify();
 }
 
-void PlayerMovementScript::SendTimerCompleteSkipMsg()
-{
+void PlayerMovementScript::SendTimerCompleteSkipMsg() {
     if (auto* messaging = GameSession::instance().messaging)
         messaging->SendTimerCompleteSkipMsg();
 }
 
-void PlayerMovementScript::OnOpponentSkippedCallback()
-{
+void PlayerMovementScript::OnOpponentSkippedCallback() {
     GameScript& gs = *gameScript;
     qCInfo(lcMatch) << "OnOpponentSkipped Received";
     isOpponentSkipped = true;
@@ -415,7 +400,8 @@ void PlayerMovementScript::OnOpponentSkippedCallback()
     if (player2SkipCount < 0)
         return;
     player2SkipCount -= 1;
-    qCInfo(lcMatch).noquote() << QStringLiteral("Player Skiped Game Turn => Left %1 skips.").arg(player2SkipCount);
+    qCInfo(lcMatch).noquote()
+        << QStringLiteral("Player Skiped Game Turn => Left %1 skips.").arg(player2SkipCount);
     if (auto* coins = gs.screen().coinSkipAnim)
         coins->startTask(coins->ShowPlayer2CoinAnim(0));
     markSkip(Seed::P2, player2SkipCount);
@@ -427,8 +413,7 @@ void PlayerMovementScript::OnOpponentSkippedCallback()
     }
 }
 
-engine::Task PlayerMovementScript::SkipMsgNotReceived()
-{
+engine::Task PlayerMovementScript::SkipMsgNotReceived() {
     for (int second = 0; second < 3; ++second) {
         co_await engine::WaitSeconds{1};
         if (isOpponentSkipped)
@@ -438,7 +423,8 @@ engine::Task PlayerMovementScript::SkipMsgNotReceived()
         co_return;
     GameScript& gs = *gameScript;
     player2SkipCount -= 1;
-    qCInfo(lcMatch).noquote() << QStringLiteral("Player SkipMsgNotReceived Turn => Left %1 skips.").arg(player2SkipCount);
+    qCInfo(lcMatch).noquote()
+        << QStringLiteral("Player SkipMsgNotReceived Turn => Left %1 skips.").arg(player2SkipCount);
     if (auto* coins = gs.screen().coinSkipAnim)
         coins->startTask(coins->ShowPlayer2CoinAnim(0));
     markSkip(Seed::P2, player2SkipCount);
@@ -446,8 +432,7 @@ engine::Task PlayerMovementScript::SkipMsgNotReceived()
         penalty->AddOpponentPenalty();
 }
 
-engine::Task PlayerMovementScript::WaitForTimeMsgReceive()
-{
+engine::Task PlayerMovementScript::WaitForTimeMsgReceive() {
     for (int second = 0; second < 6; ++second) {
         co_await engine::WaitSeconds{1};
         if (isOpponentSkipped) {
@@ -458,8 +443,7 @@ engine::Task PlayerMovementScript::WaitForTimeMsgReceive()
     YouWonTheMatch(true);
 }
 
-void PlayerMovementScript::onApplicationPause(bool paused)
-{
+void PlayerMovementScript::onApplicationPause(bool paused) {
     if (!isStarted)
         return;
     auto& session = GameSession::instance();
@@ -472,12 +456,12 @@ void PlayerMovementScript::onApplicationPause(bool paused)
         CheckPlayerTimeout();
 }
 
-void PlayerMovementScript::CheckPlayerTimeout()
-{
+void PlayerMovementScript::CheckPlayerTimeout() {
     GameScript& gs = *gameScript;
     if (gs.cooldownTimer >= totalPausedTime) {
         gs.cooldownTimer -= totalPausedTime;
-        qCInfo(lcMatch).noquote() << QStringLiteral("CheckPlayerTimeout : totalPausedTime %1 <= cooldownTimer %2")
+        qCInfo(lcMatch).noquote() << QStringLiteral(
+                                         "CheckPlayerTimeout : totalPausedTime %1 <= cooldownTimer %2")
                                          .arg(totalPausedTime)
                                          .arg(gs.cooldownTimer);
         return;
@@ -490,8 +474,7 @@ void PlayerMovementScript::CheckPlayerTimeout()
 
 // ---- Online messages -------------------------------------------------------
 
-void PlayerMovementScript::OnPlayerTurnCallback(const std::string& turnMsg)
-{
+void PlayerMovementScript::OnPlayerTurnCallback(const std::string& turnMsg) {
     GameScript& gs = *gameScript;
     qCInfo(lcMatch) << "OnPlayerTurn Received";
     gs.Turn = 0;
@@ -500,13 +483,13 @@ void PlayerMovementScript::OnPlayerTurnCallback(const std::string& turnMsg)
     gs.namingScript->startTask(gs.namingScript->ShowTossWinner(p1Begins ? Seed::P1 : Seed::P2));
 }
 
-void PlayerMovementScript::OnPlayerMoveCallback(const MessageData& messageData)
-{
+void PlayerMovementScript::OnPlayerMoveCallback(const MessageData& messageData) {
     GameScript& gs = *gameScript;
     qCInfo(lcMatch) << "OnPlayerMove Received";
     isOpponentSkipped = false;
     isWaiting = false;
-    if (messageData.turnMsg == GameSession::instance().playerId || messageData.from == -1 || messageData.to == -1)
+    if (messageData.turnMsg == GameSession::instance().playerId || messageData.from == -1 ||
+        messageData.to == -1)
         return;
     onlineMove = Beed(messageData.from, messageData.to);
     gs.cpuScript->startTask(gs.cpuScript->CPUMove(onlineMove, 0));

@@ -19,19 +19,19 @@ constexpr int kCoinSpeed = 10;
 constexpr double kCoinSpinSeconds = 3.0;
 constexpr double kCardGrowSeconds = 0.3;
 
-bool is(const QString& mode, const char* name) { return mode == QLatin1String(name); }
+bool is(const QString& mode, const char* name) {
+    return mode == QLatin1String(name);
+}
 }  // namespace
 
-QString PlayerTossNamingScript::LocalPlayerName()
-{
+QString PlayerTossNamingScript::LocalPlayerName() {
     const QString name = GameSession::instance().loggedUser.name;
     return name.isEmpty() ? Localised("YOU", QStringLiteral("You")) : name;
 }
 
 PlayerTossNamingScript::TossCard PlayerTossNamingScript::TossCardFor(const QString& gameMode, Seed turn,
                                                                      const QString& player1Name,
-                                                                     const QString& player2Name)
-{
+                                                                     const QString& player2Name) {
     if (is(gameMode, CONSTANTS::GM_2PLAYER)) {
         const QString name = CutName(turn == Seed::P1 ? player1Name : player2Name);
         return {turn == Seed::P1 ? QStringLiteral("Player1Card") : QStringLiteral("Player2Card"),
@@ -46,8 +46,7 @@ PlayerTossNamingScript::TossCard PlayerTossNamingScript::TossCardFor(const QStri
             Localised("OPPONENT_WON_THE_TOSS", QStringLiteral("Opponent Won The Toss"))};
 }
 
-engine::Task PlayerTossNamingScript::ShowTossWinner(Seed turn)
-{
+engine::Task PlayerTossNamingScript::ShowTossWinner(Seed turn) {
     GameScript& gs = *gameScript;
     auto& tweens = engine().tweens();
     co_await engine::WaitSeconds{kTossDelay};
@@ -57,8 +56,11 @@ engine::Task PlayerTossNamingScript::ShowTossWinner(Seed turn)
     gs.tossCoin->setPicture(turn == Seed::P1 ? QStringLiteral("qrc:/UI/toss_heads.png")
                                              : QStringLiteral("qrc:/UI/toss_tails.png"));
     gs.tossCoin->setVisible(true);
-    tweens.start({.target = gs.tossCoin, .property = "rotation", .to = kCoinSpeed * -360.0,
-                  .duration = kCoinSpinSeconds, .ease = engine::Ease::OutCubic});
+    tweens.start({.target = gs.tossCoin,
+                  .property = "rotation",
+                  .to = kCoinSpeed * -360.0,
+                  .duration = kCoinSpinSeconds,
+                  .ease = engine::Ease::OutCubic});
     if (auto* audio = AudioManager::Instance())
         audio->PlayTossSound();
     co_await engine::WaitSeconds{kCoinSeconds};
@@ -74,7 +76,10 @@ engine::Task PlayerTossNamingScript::ShowTossWinner(Seed turn)
     gs.tossCard->setColor(QColor(0, 0, 0, 0));
     gs.tossCard->setVisible(true);
     Sprite* cardSprite = gs.tossCard;
-    tweens.start({.target = gs.tossCard, .property = "scale", .to = 1.0, .duration = kCardGrowSeconds,
+    tweens.start({.target = gs.tossCard,
+                  .property = "scale",
+                  .to = 1.0,
+                  .duration = kCardGrowSeconds,
                   .ease = engine::Ease::OutBack,
                   .onComplete = [cardSprite] { cardSprite->setColor(QColor(0, 0, 0, 204)); }});
     SetPlayerName();
@@ -89,13 +94,12 @@ engine::Task PlayerTossNamingScript::ShowTossWinner(Seed turn)
     if (auto* audio = AudioManager::Instance())
         audio->PlayGameMusicSound();
     gs.set(gs.isGameReadyToPlay, true);
-    if (turn == Seed::P2 &&
-        (gs.isMode(CONSTANTS::GM_CPU) || gs.isMode(CONSTANTS::GM_ONLINE_CPU) || gs.isMode(CONSTANTS::GM_T_CPU)))
+    if (turn == Seed::P2 && (gs.isMode(CONSTANTS::GM_CPU) || gs.isMode(CONSTANTS::GM_ONLINE_CPU) ||
+                             gs.isMode(CONSTANTS::GM_T_CPU)))
         gs.cpuScript->startTask(gs.cpuScript->CallCPUTurn(1));
 }
 
-void PlayerTossNamingScript::SetPlayerName()
-{
+void PlayerTossNamingScript::SetPlayerName() {
     GameScript& gs = *gameScript;
     const auto& session = GameSession::instance();
     gs.player1Image = AvatarPicture(session.loggedUser.avaterId);
@@ -128,8 +132,7 @@ void PlayerTossNamingScript::SetPlayerName()
     gs.notify();
 }
 
-void PlayerTossNamingScript::PlayerTurnIndicatorText(bool isP1Turn, bool isWonState)
-{
+void PlayerTossNamingScript::PlayerTurnIndicatorText(bool isP1Turn, bool isWonState) {
     GameScript& gs = *gameScript;
     OfflineTimerController* stopwatch = gs.screen().offlineTimer;
     const QString yourTurn = Localised("YOUR_TURN", QStringLiteral("Your Turn"));
@@ -162,7 +165,8 @@ void PlayerTossNamingScript::PlayerTurnIndicatorText(bool isP1Turn, bool isWonSt
     }
 
     gs.isPlayer1Won = isP1Turn;
-    if ((gs.isMode(CONSTANTS::GM_ONLINE) || gs.isMode(CONSTANTS::GM_ONLINE_CPU)) && gs.screen().penaltyManager)
+    if ((gs.isMode(CONSTANTS::GM_ONLINE) || gs.isMode(CONSTANTS::GM_ONLINE_CPU)) &&
+        gs.screen().penaltyManager)
         gs.screen().penaltyManager->SetWinPrize(isP1Turn);
 
     if (gs.isMode(CONSTANTS::GM_2PLAYER)) {
@@ -173,9 +177,11 @@ void PlayerTossNamingScript::PlayerTurnIndicatorText(bool isP1Turn, bool isWonSt
         if (stopwatch)
             stopwatch->EndTimer();
     } else if (gs.isMode(CONSTANTS::GM_CPU)) {
-        gs.player1TurnText = isP1Turn ? youWon : QStringLiteral("TAVU ") + Localised("WON", QStringLiteral("Won"));
+        gs.player1TurnText =
+            isP1Turn ? youWon : QStringLiteral("TAVU ") + Localised("WON", QStringLiteral("Won"));
         gs.player2TurnText = isP1Turn ? opponentWon : youWon;
-        gs.winSplashText = isP1Turn ? Localised("YOU", QStringLiteral("You")).toUpper() : QStringLiteral("TAVU");
+        gs.winSplashText =
+            isP1Turn ? Localised("YOU", QStringLiteral("You")).toUpper() : QStringLiteral("TAVU");
     } else {
         gs.player1TurnText = isP1Turn ? youWon : opponentWon;
         gs.player2TurnText = isP1Turn ? opponentWon : youWon;

@@ -26,21 +26,61 @@ public:
     explicit Sprite(QObject* parent = nullptr) : QObject(parent) {}
 
     QPointF position() const { return position_; }
-    void setPosition(QPointF p) { if (p != position_) { position_ = p; emit changed(); } }
+    void setPosition(QPointF p) {
+        if (p != position_) {
+            position_ = p;
+            emit changed();
+        }
+    }
     double scale() const { return scale_; }
-    void setScale(double s) { if (s != scale_) { scale_ = s; emit changed(); } }
+    void setScale(double s) {
+        if (s != scale_) {
+            scale_ = s;
+            emit changed();
+        }
+    }
     double opacity() const { return opacity_; }
-    void setOpacity(double o) { if (o != opacity_) { opacity_ = o; emit changed(); } }
+    void setOpacity(double o) {
+        if (o != opacity_) {
+            opacity_ = o;
+            emit changed();
+        }
+    }
     double rotation() const { return rotation_; }
-    void setRotation(double r) { if (r != rotation_) { rotation_ = r; emit changed(); } }
+    void setRotation(double r) {
+        if (r != rotation_) {
+            rotation_ = r;
+            emit changed();
+        }
+    }
     bool visible() const { return visible_; }
-    void setVisible(bool v) { if (v != visible_) { visible_ = v; emit changed(); } }
+    void setVisible(bool v) {
+        if (v != visible_) {
+            visible_ = v;
+            emit changed();
+        }
+    }
     QColor color() const { return color_; }
-    void setColor(const QColor& c) { if (c != color_) { color_ = c; emit changed(); } }
+    void setColor(const QColor& c) {
+        if (c != color_) {
+            color_ = c;
+            emit changed();
+        }
+    }
     QString picture() const { return picture_; }
-    void setPicture(const QString& p) { if (p != picture_) { picture_ = p; emit changed(); } }
+    void setPicture(const QString& p) {
+        if (p != picture_) {
+            picture_ = p;
+            emit changed();
+        }
+    }
     QString text() const { return text_; }
-    void setText(const QString& t) { if (t != text_) { text_ = t; emit changed(); } }
+    void setText(const QString& t) {
+        if (t != text_) {
+            text_ = t;
+            emit changed();
+        }
+    }
 
 signals:
     void changed();
@@ -88,7 +128,12 @@ public:
     int id() const { return id_; }
     QPointF position() const { return position_; }
     bool highlighted() const { return highlighted_; }
-    void setHighlighted(bool on) { if (on != highlighted_) { highlighted_ = on; emit highlightedChanged(); } }
+    void setHighlighted(bool on) {
+        if (on != highlighted_) {
+            highlighted_ = on;
+            emit highlightedChanged();
+        }
+    }
 
 signals:
     void highlightedChanged();
@@ -112,9 +157,24 @@ public:
     bool visible() const { return visible_; }
     bool used() const { return used_; }
     QString text() const { return text_; }
-    void setVisible(bool v) { if (v != visible_) { visible_ = v; emit changed(); } }
-    void setUsed(bool u) { if (u != used_) { used_ = u; emit changed(); } }
-    void setText(const QString& t) { if (t != text_) { text_ = t; emit changed(); } }
+    void setVisible(bool v) {
+        if (v != visible_) {
+            visible_ = v;
+            emit changed();
+        }
+    }
+    void setUsed(bool u) {
+        if (u != used_) {
+            used_ = u;
+            emit changed();
+        }
+    }
+    void setText(const QString& t) {
+        if (t != text_) {
+            text_ = t;
+            emit changed();
+        }
+    }
 
 signals:
     void changed();

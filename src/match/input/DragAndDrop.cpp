@@ -8,15 +8,15 @@ namespace tavu::match {
 
 // ---- Control unit ----------------------------------------------------------
 
-DragControlUnitScript::DragControlUnitScript(MatchScreen* screen) : QObject(screen), screen_(screen)
-{
+DragControlUnitScript::DragControlUnitScript(MatchScreen* screen) : QObject(screen), screen_(screen) {
     setObjectName(QStringLiteral("DragControlUnit"));
 }
 
-void DragControlUnitScript::OnSimpleDragAndDropEvent(DropEventDescriptor&) { ++received; }
+void DragControlUnitScript::OnSimpleDragAndDropEvent(DropEventDescriptor&) {
+    ++received;
+}
 
-void DragControlUnitScript::AddItemInFreeCell(DragAndDropItemScript* item)
-{
+void DragControlUnitScript::AddItemInFreeCell(DragAndDropItemScript* item) {
     for (DragAndDropCellScript* cell : screen_->cells) {
         if (!cell->GetItem()) {
             cell->AddItem(item);
@@ -25,8 +25,7 @@ void DragControlUnitScript::AddItemInFreeCell(DragAndDropItemScript* item)
     }
 }
 
-void DragControlUnitScript::RemoveFirstItem()
-{
+void DragControlUnitScript::RemoveFirstItem() {
     for (DragAndDropCellScript* cell : screen_->cells) {
         if (cell->GetItem()) {
             cell->RemoveItem();
@@ -38,20 +37,17 @@ void DragControlUnitScript::RemoveFirstItem()
 // ---- Cell ------------------------------------------------------------------
 
 DragAndDropCellScript::DragAndDropCellScript(int id_, PointView* point_, MatchScreen* screen)
-    : QObject(screen), gameScriptObj(screen), id(id_), point(point_)
-{
+    : QObject(screen), gameScriptObj(screen), id(id_), point(point_) {
     setObjectName(QStringLiteral("Cell_%1").arg(id_));
 }
 
-void DragAndDropCellScript::AddItem(DragAndDropItemScript* newItem)
-{
+void DragAndDropCellScript::AddItem(DragAndDropItemScript* newItem) {
     PlaceItem(newItem);
     DropEventDescriptor desc{TriggerType::ItemAdded, this, this, newItem, true};
     SendNotification(desc);
 }
 
-void DragAndDropCellScript::PlaceItem(DragAndDropItemScript* item)
-{
+void DragAndDropCellScript::PlaceItem(DragAndDropItemScript* item) {
     if (!item)
         return;
     if (myDadItem && myDadItem != item)
@@ -65,8 +61,7 @@ void DragAndDropCellScript::PlaceItem(DragAndDropItemScript* item)
     UpdateBackgroundState();
 }
 
-void DragAndDropCellScript::DestroyItem()
-{
+void DragAndDropCellScript::DestroyItem() {
     if (DragAndDropItemScript* item = myDadItem) {
         DropEventDescriptor desc{TriggerType::ItemWillBeDestroyed, this, this, item, true};
         SendNotification(desc);
@@ -79,8 +74,7 @@ void DragAndDropCellScript::DestroyItem()
     UpdateBackgroundState();
 }
 
-void DragAndDropCellScript::SwapItems(DragAndDropCellScript* firstCell, DragAndDropCellScript* secondCell)
-{
+void DragAndDropCellScript::SwapItems(DragAndDropCellScript* firstCell, DragAndDropCellScript* secondCell) {
     DragAndDropItemScript* first = firstCell->myDadItem;
     DragAndDropItemScript* second = secondCell->myDadItem;
     for (auto [item, cell] : {std::pair{first, secondCell}, std::pair{second, firstCell}}) {
@@ -96,22 +90,19 @@ void DragAndDropCellScript::SwapItems(DragAndDropCellScript* firstCell, DragAndD
     secondCell->UpdateBackgroundState();
 }
 
-bool DragAndDropCellScript::SendRequest(DropEventDescriptor& desc)
-{
+bool DragAndDropCellScript::SendRequest(DropEventDescriptor& desc) {
     desc.permission = true;
     desc.triggerType = TriggerType::DropRequest;
     SendNotification(desc);
     return desc.permission;
 }
 
-void DragAndDropCellScript::SendNotification(DropEventDescriptor& desc)
-{
+void DragAndDropCellScript::SendNotification(DropEventDescriptor& desc) {
     if (gameScriptObj->dragControl)
         gameScriptObj->dragControl->OnSimpleDragAndDropEvent(desc);
 }
 
-void DragAndDropCellScript::UpdateMyItem()
-{
+void DragAndDropCellScript::UpdateMyItem() {
     myDadItem = nullptr;
     for (DragAndDropItemScript* item : gameScriptObj->items) {
         if (item->cell == this) {
@@ -121,10 +112,11 @@ void DragAndDropCellScript::UpdateMyItem()
     }
 }
 
-void DragAndDropCellScript::UpdateBackgroundState() { background = myDadItem ? full : empty; }
+void DragAndDropCellScript::UpdateBackgroundState() {
+    background = myDadItem ? full : empty;
+}
 
-void DragAndDropCellScript::NotifyOnDragEnd(DropEventDescriptor desc)
-{
+void DragAndDropCellScript::NotifyOnDragEnd(DropEventDescriptor desc) {
     // Waits for the drag to end, then tells the screen the drop is over.
     auto task = [](DragAndDropCellScript* cell, DropEventDescriptor d) -> engine::Task {
         co_await engine::WaitUntil{[] { return !DragAndDropItemScript::draggedItem; }};
@@ -135,8 +127,7 @@ void DragAndDropCellScript::NotifyOnDragEnd(DropEventDescriptor desc)
     engine::Engine::current()->tasks().start(this, task(this, desc));
 }
 
-void DragAndDropCellScript::OnDrop()
-{
+void DragAndDropCellScript::OnDrop() {
     DragAndDropItemScript* item = DragAndDropItemScript::draggedItem;
     DragAndDropCellScript* source = DragAndDropItemScript::sourceCell;
     Sprite* icon = DragAndDropItemScript::icon;
@@ -177,8 +168,7 @@ void DragAndDropCellScript::OnDrop()
     source->UpdateBackgroundState();
 }
 
-void DragAndDropCellScript::OnAnyItemDragStart(DragAndDropItemScript* item)
-{
+void DragAndDropCellScript::OnAnyItemDragStart(DragAndDropItemScript* item) {
     UpdateMyItem();
     if (myDadItem)
         myDadItem->MakeRaycast(false);
@@ -186,8 +176,7 @@ void DragAndDropCellScript::OnAnyItemDragStart(DragAndDropItemScript* item)
         DragAndDropItemScript::icon->setVisible(false);
 }
 
-void DragAndDropCellScript::OnAnyItemDragEnd(DragAndDropItemScript*)
-{
+void DragAndDropCellScript::OnAnyItemDragEnd(DragAndDropItemScript*) {
     UpdateMyItem();
     if (myDadItem)
         myDadItem->MakeRaycast(true);
@@ -197,12 +186,9 @@ void DragAndDropCellScript::OnAnyItemDragEnd(DragAndDropItemScript*)
 // ---- Item ------------------------------------------------------------------
 
 DragAndDropItemScript::DragAndDropItemScript(BeadView* bead_, MatchScreen* screen)
-    : Component(screen), gameScriptObj(screen), bead(bead_)
-{
-}
+    : Component(screen), gameScriptObj(screen), bead(bead_) {}
 
-DragAndDropItemScript::~DragAndDropItemScript()
-{
+DragAndDropItemScript::~DragAndDropItemScript() {
     if (draggedItem == this) {
         if (icon)
             icon->setVisible(false);
@@ -212,8 +198,7 @@ DragAndDropItemScript::~DragAndDropItemScript()
     }
 }
 
-bool DragAndDropItemScript::OnBeginDrag()
-{
+bool DragAndDropItemScript::OnBeginDrag() {
     const GameScript& gs = *gameScriptObj->gameScript;
     if (draggedItem || !cell)
         return false;
@@ -236,20 +221,17 @@ bool DragAndDropItemScript::OnBeginDrag()
     return true;
 }
 
-void DragAndDropItemScript::OnDrag(QPointF position)
-{
+void DragAndDropItemScript::OnDrag(QPointF position) {
     if (icon)
         icon->setPosition(position);
 }
 
-void DragAndDropItemScript::OnEndDrag()
-{
+void DragAndDropItemScript::OnEndDrag() {
     if (draggedItem == this)
         ResetConditions();
 }
 
-void DragAndDropItemScript::ResetConditions()
-{
+void DragAndDropItemScript::ResetConditions() {
     if (bead && cell)
         bead->setVisible(true);
     const bool dragging = bool(draggedItem);
@@ -266,8 +248,7 @@ void DragAndDropItemScript::ResetConditions()
     sourceCell = nullptr;
 }
 
-void DragAndDropItemScript::update(double)
-{
+void DragAndDropItemScript::update(double) {
     if (gameScriptObj->gameScript->cancelDragOnTimeout && draggedItem)
         ResetConditions();
 }

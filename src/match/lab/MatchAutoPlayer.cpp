@@ -9,8 +9,7 @@ namespace tavu::match {
 namespace {
 // The position as the other side sees it: points turned half a circle and
 // the sides swapped, so that `side` plays as P2.
-Board asSeenByP1(const Board& players)
-{
+Board asSeenByP1(const Board& players) {
     Board seen{};
     for (int i = 0; i < kPointCount; ++i)
         seen[size_t(i)] = OtherSide(players[size_t(MirrorPoint(i))]);
@@ -19,13 +18,10 @@ Board asSeenByP1(const Board& players)
 }  // namespace
 
 MatchAutoPlayer::MatchAutoPlayer(AutoPlayerOptions options, cpu::RandomSource& random)
-    : options_(std::move(options)), random_(random), algorithm_(random)
-{
-}
+    : options_(std::move(options)), random_(random), algorithm_(random) {}
 
-std::optional<Beed> MatchAutoPlayer::choose(const std::string& policy, Seed side, const Board& players, Beed p1Prev,
-                                            Beed p2Prev)
-{
+std::optional<Beed> MatchAutoPlayer::choose(const std::string& policy, Seed side, const Board& players,
+                                            Beed p1Prev, Beed p2Prev) {
     if (policy == "random") {
         const MoveList moves = LegalMoves(players, side, side == Seed::P1 ? p1Prev : p2Prev);
         if (moves.empty())
@@ -34,14 +30,14 @@ std::optional<Beed> MatchAutoPlayer::choose(const std::string& policy, Seed side
     }
     if (side == Seed::P2)
         return algorithm_.TavuAlgorithm(players, p1Prev, p2Prev, policy);
-    const auto move = algorithm_.TavuAlgorithm(asSeenByP1(players), MirroredBeed(p2Prev), MirroredBeed(p1Prev), policy);
+    const auto move =
+        algorithm_.TavuAlgorithm(asSeenByP1(players), MirroredBeed(p2Prev), MirroredBeed(p1Prev), policy);
     if (!move)
         return std::nullopt;
     return MirroredBeed(*move);
 }
 
-void MatchAutoPlayer::onFrame(MatchScreen& screen, double now)
-{
+void MatchAutoPlayer::onFrame(MatchScreen& screen, double now) {
     const GameScript& gs = *screen.gameScript;
     const int turn = gs.isGameReadyToPlay && !gs.isGameOver ? gs.Turn : 0;
     if (turn != seenTurn_) {

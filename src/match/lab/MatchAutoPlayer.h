@@ -18,9 +18,9 @@ class MatchScreen;
 
 struct AutoPlayerOptions {
     std::string p1Policy = "random";
-    std::string p2Policy;        // two-person matches only; empty: P2 is not driven
-    double thinkSeconds = 0.5;   // engine time from the hand-over to the drag
-    double idleChance = 0.0;     // chance that a turn is left to run out
+    std::string p2Policy;       // two-person matches only; empty: P2 is not driven
+    double thinkSeconds = 0.5;  // engine time from the hand-over to the drag
+    double idleChance = 0.0;    // chance that a turn is left to run out
 };
 
 class MatchAutoPlayer {
@@ -34,7 +34,8 @@ public:
     int dragsMade() const { return drags_; }
 
     // The move `policy` chooses for `side` in the position.
-    std::optional<Beed> choose(const std::string& policy, Seed side, const Board& players, Beed p1Prev, Beed p2Prev);
+    std::optional<Beed> choose(const std::string& policy, Seed side, const Board& players, Beed p1Prev,
+                               Beed p2Prev);
 
 private:
     AutoPlayerOptions options_;

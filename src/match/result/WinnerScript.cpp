@@ -9,22 +9,22 @@
 
 namespace tavu::match {
 
-WinnerStarEffectAnim::WinnerStarEffectAnim(QObject* parent) : Component(parent), stars(new Sprite(this))
-{
+WinnerStarEffectAnim::WinnerStarEffectAnim(QObject* parent) : Component(parent), stars(new Sprite(this)) {
     stars->setScale(0);
 }
 
-void WinnerStarEffectAnim::StartStarAnimation()
-{
+void WinnerStarEffectAnim::StartStarAnimation() {
     if (!loop_)
         loop_ = startTask(cycle());
 }
 
-engine::Task WinnerStarEffectAnim::cycle()
-{
+engine::Task WinnerStarEffectAnim::cycle() {
     for (;;) {
         stars->setScale(0);
-        engine().tweens().start({.target = stars, .property = "scale", .to = 1.0, .duration = 1.0,
+        engine().tweens().start({.target = stars,
+                                 .property = "scale",
+                                 .to = 1.0,
+                                 .duration = 1.0,
                                  .ease = engine::Ease::OutBack});
         co_await engine::WaitSeconds{0.6};
         ++bursts;
@@ -36,20 +36,19 @@ engine::Task WinnerStarEffectAnim::cycle()
 }
 
 WinnerScript::WinnerScript(QObject* parent)
-    : Component(parent), starEffect1(new WinnerStarEffectAnim(this)), starEffect2(new WinnerStarEffectAnim(this))
-{
+    : Component(parent),
+      starEffect1(new WinnerStarEffectAnim(this)),
+      starEffect2(new WinnerStarEffectAnim(this)) {
     setObjectName(QStringLiteral("WinnerScript"));
 }
 
-void WinnerScript::SetWinnerDetails(bool isP1IsWinner_, const QString& gameMode_)
-{
+void WinnerScript::SetWinnerDetails(bool isP1IsWinner_, const QString& gameMode_) {
     isP1IsWinner = isP1IsWinner_;
     gameMode = gameMode_;
     emit changed();
 }
 
-void WinnerScript::SetWinnerDetails()
-{
+void WinnerScript::SetWinnerDetails() {
     if (filled_)
         return;
     filled_ = true;
@@ -99,7 +98,8 @@ void WinnerScript::SetWinnerDetails()
     if (isP1IsWinner) {
         if (cpu) {
             coinsImage = hard;
-            rewardText = hard ? QStringLiteral("+%1").arg(kHardWinPrize) : Localised("WINNER", QString()).toUpper();
+            rewardText =
+                hard ? QStringLiteral("+%1").arg(kHardWinPrize) : Localised("WINNER", QString()).toUpper();
         }
         player1WinnerPanel = true;
         player2WinnerPanel = false;
@@ -146,16 +146,14 @@ void WinnerScript::SetWinnerDetails()
         starEffect2->StartStarAnimation();
 }
 
-void WinnerScript::WinReward(std::int64_t winPrize, const QString& obj)
-{
+void WinnerScript::WinReward(std::int64_t winPrize, const QString& obj) {
     coinsFrom = obj;
     ++coinFlights;
     emit coinsFlew();
     engine().tasks().start(engine().servicesRoot(), AddWinReward(kPaymentDelay, winPrize));
 }
 
-engine::Task WinnerScript::AddWinReward(double waitTime, std::int64_t winPrize)
-{
+engine::Task WinnerScript::AddWinReward(double waitTime, std::int64_t winPrize) {
     co_await engine::WaitSeconds{waitTime};
     IWallet* wallet = GameSession::instance().wallet();
     if (!wallet->HasLoggedUser())

@@ -17,35 +17,39 @@ constexpr std::array<int, 3> kFrom6{3, 4, 7};
 constexpr std::array<int, 5> kFrom7{3, 4, 5, 6, 8};
 constexpr std::array<int, 3> kFrom8{4, 5, 7};
 
-constexpr std::array<std::span<const int>, kPointCount> kNeighbours{
-    kFrom0, kFrom1, kFrom2, kFrom3, kFrom4, kFrom5, kFrom6, kFrom7, kFrom8};
+constexpr std::array<std::span<const int>, kPointCount> kNeighbours{kFrom0, kFrom1, kFrom2, kFrom3, kFrom4,
+                                                                    kFrom5, kFrom6, kFrom7, kFrom8};
 
 // adjacency[a][b], built once from the table above.
 constexpr std::array<std::array<bool, kPointCount>, kPointCount> BuildAdjacency() {
-  std::array<std::array<bool, kPointCount>, kPointCount> joined{};
-  for (int a = 0; a < kPointCount; ++a)
-    for (int b : kNeighbours[a]) joined[a][b] = true;
-  return joined;
+    std::array<std::array<bool, kPointCount>, kPointCount> joined{};
+    for (int a = 0; a < kPointCount; ++a)
+        for (int b : kNeighbours[a])
+            joined[a][b] = true;
+    return joined;
 }
 constexpr auto kAdjacency = BuildAdjacency();
 
 }  // namespace
 
 Board StartingBoard() {
-  Board board{};
-  board.fill(Seed::EMPTY);
-  for (int p : {0, 1, 2}) board[p] = Seed::P2;
-  for (int p : {6, 7, 8}) board[p] = Seed::P1;
-  return board;
+    Board board{};
+    board.fill(Seed::EMPTY);
+    for (int p : {0, 1, 2})
+        board[p] = Seed::P2;
+    for (int p : {6, 7, 8})
+        board[p] = Seed::P1;
+    return board;
 }
 
 std::span<const int> Neighbours(int point) {
-  if (!IsPoint(point)) return {};
-  return kNeighbours[point];
+    if (!IsPoint(point))
+        return {};
+    return kNeighbours[point];
 }
 
 bool IsValidMove(int oldId, int id) {
-  return IsPoint(oldId) && IsPoint(id) && kAdjacency[oldId][id];
+    return IsPoint(oldId) && IsPoint(id) && kAdjacency[oldId][id];
 }
 
 }  // namespace tavu::match

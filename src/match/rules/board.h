@@ -23,27 +23,30 @@ enum class Seed : int { EMPTY = 0, P1 = 1, P2 = 2 };
 
 // The side that is not `side` (P1 <-> P2); EMPTY stays EMPTY.
 constexpr Seed OtherSide(Seed side) {
-  switch (side) {
-    case Seed::P1: return Seed::P2;
-    case Seed::P2: return Seed::P1;
-    case Seed::EMPTY: break;
-  }
-  return Seed::EMPTY;
+    switch (side) {
+        case Seed::P1:
+            return Seed::P2;
+        case Seed::P2:
+            return Seed::P1;
+        case Seed::EMPTY:
+            break;
+    }
+    return Seed::EMPTY;
 }
 
 // One move. -1 in either field means "no move".
 struct Beed {
-  std::int32_t source = 0;
-  std::int32_t destination = 0;
+    std::int32_t source = 0;
+    std::int32_t destination = 0;
 
-  constexpr Beed() = default;
-  constexpr Beed(std::int32_t source, std::int32_t destination)
-      : source(source), destination(destination) {}
+    constexpr Beed() = default;
+    constexpr Beed(std::int32_t source, std::int32_t destination)
+        : source(source), destination(destination) {}
 
-  // The exact way back of this move.
-  constexpr Beed Reversed() const { return Beed(destination, source); }
+    // The exact way back of this move.
+    constexpr Beed Reversed() const { return Beed(destination, source); }
 
-  friend constexpr bool operator==(const Beed&, const Beed&) = default;
+    friend constexpr bool operator==(const Beed&, const Beed&) = default;
 };
 
 // The previous move of a side that has not moved yet.
@@ -52,7 +55,9 @@ inline constexpr Beed kNoMove{-1, -1};
 // The board, indexed by point number (the controller's `players`).
 using Board = std::array<Seed, kPointCount>;
 
-constexpr bool IsPoint(int point) { return point >= 0 && point < kPointCount; }
+constexpr bool IsPoint(int point) {
+    return point >= 0 && point < kPointCount;
+}
 
 // Points 0, 1, 2 hold P2, points 6, 7, 8 hold P1, the middle row is empty.
 Board StartingBoard();
@@ -70,44 +75,48 @@ inline constexpr std::array<std::array<int, 3>, 2> kWinningLines{{{6, 4, 2}, {8,
 
 // The same point seen from the other device (the board turned half a circle):
 // i becomes 8 - i. A number outside 0..8 (such as -1, "none") stays -1.
-constexpr int MirrorPoint(int point) { return IsPoint(point) ? 8 - point : -1; }
+constexpr int MirrorPoint(int point) {
+    return IsPoint(point) ? 8 - point : -1;
+}
 
 // Both points of `move` mirrored, as sent to the other device.
 constexpr Beed MirroredBeed(Beed move) {
-  return Beed(MirrorPoint(move.source), MirrorPoint(move.destination));
+    return Beed(MirrorPoint(move.source), MirrorPoint(move.destination));
 }
 
 // A bounded list of moves in the order they were found. No side can ever have
 // more than 20 moves: each of the twenty lines carries at most one move of a
 // side (its bead at one end, the empty point at the other).
 class MoveList {
- public:
-  static constexpr std::size_t kCapacity = 20;
+public:
+    static constexpr std::size_t kCapacity = 20;
 
-  void push_back(Beed move) {
-    assert(size_ < kCapacity && "a side has at most one move per line");
-    moves_[size_++] = move;
-  }
-  std::size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
-  const Beed& operator[](std::size_t i) const {
-    assert(i < size_);
-    return moves_[i];
-  }
-  const Beed& front() const { return (*this)[0]; }
-  const Beed* begin() const { return moves_.data(); }
-  const Beed* end() const { return moves_.data() + size_; }
+    void push_back(Beed move) {
+        assert(size_ < kCapacity && "a side has at most one move per line");
+        moves_[size_++] = move;
+    }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const Beed& operator[](std::size_t i) const {
+        assert(i < size_);
+        return moves_[i];
+    }
+    const Beed& front() const { return (*this)[0]; }
+    const Beed* begin() const { return moves_.data(); }
+    const Beed* end() const { return moves_.data() + size_; }
 
-  friend bool operator==(const MoveList& a, const MoveList& b) {
-    if (a.size_ != b.size_) return false;
-    for (std::size_t i = 0; i < a.size_; ++i)
-      if (!(a.moves_[i] == b.moves_[i])) return false;
-    return true;
-  }
+    friend bool operator==(const MoveList& a, const MoveList& b) {
+        if (a.size_ != b.size_)
+            return false;
+        for (std::size_t i = 0; i < a.size_; ++i)
+            if (!(a.moves_[i] == b.moves_[i]))
+                return false;
+        return true;
+    }
 
- private:
-  std::array<Beed, kCapacity> moves_{};
-  std::size_t size_ = 0;
+private:
+    std::array<Beed, kCapacity> moves_{};
+    std::size_t size_ = 0;
 };
 
 }  // namespace tavu::match

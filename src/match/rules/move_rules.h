@@ -13,13 +13,13 @@ namespace tavu::match {
 
 // Why a proposed move is refused, in the order the checks run.
 enum class MoveVerdict {
-  Legal,
-  // Dropped on the point it came from: refused silently (log "Invalid move !!").
-  SamePoint,
-  // Destination occupied, or no line joins the two points: "INVALID_MOVE_MSG".
-  InvalidMove,
-  // The exact reverse of the side's previous move: "PREVIOUS_MOVE_MSG".
-  PreviousMove,
+    Legal,
+    // Dropped on the point it came from: refused silently (log "Invalid move !!").
+    SamePoint,
+    // Destination occupied, or no line joins the two points: "INVALID_MOVE_MSG".
+    InvalidMove,
+    // The exact reverse of the side's previous move: "PREVIOUS_MOVE_MSG".
+    PreviousMove,
 };
 
 // The localisation key of the message shown for a refusal; empty for Legal
@@ -31,7 +31,7 @@ inline constexpr std::string_view kSamePointLogLine = "Invalid move !!";
 
 // True when `move` exactly undoes `prevMoveObj`.
 constexpr bool IsReverseOf(Beed move, Beed prevMoveObj) {
-  return move.source == prevMoveObj.destination && move.destination == prevMoveObj.source;
+    return move.source == prevMoveObj.destination && move.destination == prevMoveObj.source;
 }
 
 // Full legality of a side's proposed move against that side's previous move.
@@ -63,7 +63,6 @@ bool Won(const Board& players, Seed currPlayer, Beed p1PrevMoveObj, Beed p2PrevM
 // The points whose reachable highlight is on for `player` (CheckToEnableBg):
 // every empty point joined to one of its beads, except that the bead which
 // made the previous move shows no highlights at all. EMPTY lights nothing.
-std::array<bool, kPointCount> ReachableHighlights(const Board& players, Seed player,
-                                                  Beed prevMoveObj);
+std::array<bool, kPointCount> ReachableHighlights(const Board& players, Seed player, Beed prevMoveObj);
 
 }  // namespace tavu::match

@@ -8,18 +8,20 @@
 
 namespace tavu::match {
 
-std::int64_t LocalWallet::HeldCoins() const { return SaveLoadData::GetLong(SHA_PREF::COINS); }
+std::int64_t LocalWallet::HeldCoins() const {
+    return SaveLoadData::GetLong(SHA_PREF::COINS);
+}
 
-void LocalWallet::SetCoins(std::int64_t coins) { SaveLoadData::SetLong(SHA_PREF::COINS, coins); }
+void LocalWallet::SetCoins(std::int64_t coins) {
+    SaveLoadData::SetLong(SHA_PREF::COINS, coins);
+}
 
-GameSession& GameSession::instance()
-{
+GameSession& GameSession::instance() {
     static GameSession session;
     return session;
 }
 
-void GameSession::reset()
-{
+void GameSession::reset() {
     GameSession fresh;
     fresh.wallet_ = nullptr;
     gameMode = fresh.gameMode;
@@ -38,15 +40,15 @@ void GameSession::reset()
     wallClockSeconds = {};
 }
 
-IWallet* GameSession::wallet() { return wallet_ ? wallet_ : &localWallet_; }
+IWallet* GameSession::wallet() {
+    return wallet_ ? wallet_ : &localWallet_;
+}
 
-std::int64_t GameSession::nowSeconds() const
-{
+std::int64_t GameSession::nowSeconds() const {
     return wallClockSeconds ? wallClockSeconds() : QDateTime::currentSecsSinceEpoch();
 }
 
-QString Localised(const char* key, const QString& fallback)
-{
+QString Localised(const char* key, const QString& fallback) {
     const auto* lang = MLS::LanguageManager::instance();
     if (!lang)
         return fallback;
@@ -54,6 +56,8 @@ QString Localised(const char* key, const QString& fallback)
     return text.isEmpty() ? fallback : text;
 }
 
-QString CutName(const QString& name) { return name.left(10); }
+QString CutName(const QString& name) {
+    return name.left(10);
+}
 
 }  // namespace tavu::match

@@ -19,8 +19,7 @@ namespace tavu::match {
 // ---- Picker ----------------------------------------------------------------
 
 PlayerNameSelScript::PlayerNameSelScript(Kind kind_, bool isPlayer1_, OfflinePlayerName* panel)
-    : Component(panel), kind(kind_), isPlayer1(isPlayer1_), panel_(panel)
-{
+    : Component(panel), kind(kind_), isPlayer1(isPlayer1_), panel_(panel) {
     const int first = kind == BeadPicker ? kFirstBeadId : kFirstAvatarId;
     const int last = kind == BeadPicker ? kLastBeadId : kLastAvatarId;
     startingBeedID = first;
@@ -32,16 +31,15 @@ PlayerNameSelScript::PlayerNameSelScript(Kind kind_, bool isPlayer1_, OfflinePla
     btnDistance = xOffset + kItemWidth;
 }
 
-QVariantList PlayerNameSelScript::items() const
-{
+QVariantList PlayerNameSelScript::items() const {
     QVariantList list;
     for (int i = 0; i < btnLength; ++i)
-        list.append(QVariantMap{{QStringLiteral("id"), itemIds[i]}, {QStringLiteral("image"), itemImages[i]}});
+        list.append(
+            QVariantMap{{QStringLiteral("id"), itemIds[i]}, {QStringLiteral("image"), itemImages[i]}});
     return list;
 }
 
-void PlayerNameSelScript::Show()
-{
+void PlayerNameSelScript::Show() {
     if (shown_)
         return;
     shown_ = true;
@@ -51,22 +49,19 @@ void PlayerNameSelScript::Show()
     emit changed();
 }
 
-void PlayerNameSelScript::setDragging(bool on)
-{
+void PlayerNameSelScript::setDragging(bool on) {
     if (dragging == on)
         return;
     dragging = on;
     emit changed();
 }
 
-void PlayerNameSelScript::dragBy(double dx)
-{
+void PlayerNameSelScript::dragBy(double dx) {
     stripX_ = std::clamp(stripX_ + dx, -double((btnLength - 1) * btnDistance), 0.0);
     emit changed();
 }
 
-void PlayerNameSelScript::update(double deltaTime)
-{
+void PlayerNameSelScript::update(double deltaTime) {
     if (!shown_ || btnLength == 0)
         return;
     double nearest = std::numeric_limits<double>::max();
@@ -93,8 +88,7 @@ void PlayerNameSelScript::update(double deltaTime)
         emit changed();
 }
 
-void PlayerNameSelScript::applyChoice()
-{
+void PlayerNameSelScript::applyChoice() {
     const int id = itemIds.value(_currentPage, startingBeedID);
     const QString picture = itemImages.value(_currentPage);
     auto& session = GameSession::instance();
@@ -115,8 +109,7 @@ OfflinePlayerName::OfflinePlayerName(QObject* parent)
       player1BeedSelection(new PlayerNameSelScript(PlayerNameSelScript::BeadPicker, true, this)),
       player1AvatarSelection(new PlayerNameSelScript(PlayerNameSelScript::AvatarPicker, true, this)),
       player2BeedSelection(new PlayerNameSelScript(PlayerNameSelScript::BeadPicker, false, this)),
-      player2AvatarSelection(new PlayerNameSelScript(PlayerNameSelScript::AvatarPicker, false, this))
-{
+      player2AvatarSelection(new PlayerNameSelScript(PlayerNameSelScript::AvatarPicker, false, this)) {
     setObjectName(QStringLiteral("OfflinePlayerName"));
     instance_ = this;
     const auto& session = GameSession::instance();
@@ -126,14 +119,12 @@ OfflinePlayerName::OfflinePlayerName(QObject* parent)
     player2AvatarImage = AvatarPicture(session.player2Avatar);
 }
 
-OfflinePlayerName::~OfflinePlayerName()
-{
+OfflinePlayerName::~OfflinePlayerName() {
     if (instance_ == this)
         instance_ = nullptr;
 }
 
-void OfflinePlayerName::Open()
-{
+void OfflinePlayerName::Open() {
     player1InputField = QString::fromStdString(SaveLoadData::GetString(SHA_PREF::PLAYER_1_NAME));
     player2InputField = QString::fromStdString(SaveLoadData::GetString(SHA_PREF::PLAYER_2_NAME));
     player1BeedSelectionPanel = player1AvatarSelectionPanel = false;
@@ -142,8 +133,7 @@ void OfflinePlayerName::Open()
     emit changed();
 }
 
-void OfflinePlayerName::PlayBtnClick()
-{
+void OfflinePlayerName::PlayBtnClick() {
     auto& session = GameSession::instance();
     auto keep = [](std::string_view key, const QString& typed) {
         if (typed.trimmed().isEmpty())
@@ -153,45 +143,42 @@ void OfflinePlayerName::PlayBtnClick()
     };
     keep(SHA_PREF::PLAYER_1_NAME, player1InputField);
     keep(SHA_PREF::PLAYER_2_NAME, player2InputField);
-    session.player1Name = player1InputField.trimmed().isEmpty() ? QStringLiteral("Player 1") : player1InputField;
-    session.player2Name = player2InputField.trimmed().isEmpty() ? QStringLiteral("Player 2") : player2InputField;
+    session.player1Name =
+        player1InputField.trimmed().isEmpty() ? QStringLiteral("Player 1") : player1InputField;
+    session.player2Name =
+        player2InputField.trimmed().isEmpty() ? QStringLiteral("Player 2") : player2InputField;
     session.player1Beed = player1BeedID;
     session.player2Beed = player2BeedID;
     engine::Engine::current()->screens().open(QString::fromLatin1(SCENE_CONSTANTS::OFFLINE_SCENE));
 }
 
-void OfflinePlayerName::CancelBtnClick()
-{
+void OfflinePlayerName::CancelBtnClick() {
     namingSelPanel = false;
     emit changed();
 }
 
-void OfflinePlayerName::SetPlayer1BeedSelectionActive()
-{
+void OfflinePlayerName::SetPlayer1BeedSelectionActive() {
     player1BeedSelectionPanel = true;
     player1AvatarSelectionPanel = false;
     player1BeedSelection->Show();
     emit changed();
 }
 
-void OfflinePlayerName::SetPlayer1AvatarSelectionActive()
-{
+void OfflinePlayerName::SetPlayer1AvatarSelectionActive() {
     player1AvatarSelectionPanel = true;
     player1BeedSelectionPanel = false;
     player1AvatarSelection->Show();
     emit changed();
 }
 
-void OfflinePlayerName::SetPlayer2BeedSelectionActive()
-{
+void OfflinePlayerName::SetPlayer2BeedSelectionActive() {
     player2BeedSelectionPanel = true;
     player2AvatarSelectionPanel = false;
     player2BeedSelection->Show();
     emit changed();
 }
 
-void OfflinePlayerName::SetPlayer2AvatarSelectionActive()
-{
+void OfflinePlayerName::SetPlayer2AvatarSelectionActive() {
     player2AvatarSelectionPanel = true;
     player2BeedSelectionPanel = false;
     player2AvatarSelection->Show();
@@ -200,34 +187,37 @@ void OfflinePlayerName::SetPlayer2AvatarSelectionActive()
 
 // ---- Dashboard entry -------------------------------------------------------
 
-MatchEntry::MatchEntry(QObject* parent) : Component(parent), offlinePlayerName(new OfflinePlayerName(this))
-{
+MatchEntry::MatchEntry(QObject* parent) : Component(parent), offlinePlayerName(new OfflinePlayerName(this)) {
     setObjectName(QStringLiteral("MatchEntry"));
 }
 
-qint64 MatchEntry::coins() const { return GameSession::instance().wallet()->HeldCoins(); }
+qint64 MatchEntry::coins() const {
+    return GameSession::instance().wallet()->HeldCoins();
+}
 
-void MatchEntry::start() { emit changed(); }
+void MatchEntry::start() {
+    emit changed();
+}
 
-void MatchEntry::ShowDifficultyChooser()
-{
+void MatchEntry::ShowDifficultyChooser() {
     difficultyPanel = true;
     emit changed();
 }
 
-void MatchEntry::HideDifficultyChooser()
-{
+void MatchEntry::HideDifficultyChooser() {
     difficultyPanel = false;
     emit changed();
 }
 
-void MatchEntry::PlayWithFriend() { offlinePlayerName->Open(); }
+void MatchEntry::PlayWithFriend() {
+    offlinePlayerName->Open();
+}
 
-void MatchEntry::PlayWithComputer(const QString& difficulty)
-{
+void MatchEntry::PlayWithComputer(const QString& difficulty) {
     auto& session = GameSession::instance();
     session.gameModeDifficulty = difficulty.toStdString();
-    session.player1Beed = SaveLoadData::HasKeyExits(SHA_PREF::BEAD_ID) ? SaveLoadData::GetInt(SHA_PREF::BEAD_ID) : -1;
+    session.player1Beed =
+        SaveLoadData::HasKeyExits(SHA_PREF::BEAD_ID) ? SaveLoadData::GetInt(SHA_PREF::BEAD_ID) : -1;
     session.player2Beed = -1;
     engine::Engine::current()->screens().open(QString::fromLatin1(SCENE_CONSTANTS::COMPUTER_SCENE));
 }

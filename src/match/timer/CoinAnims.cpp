@@ -7,8 +7,7 @@ namespace tavu::match {
 
 CoinFlights::CoinFlights(cpu::RandomSource& random, QObject* parent) : Component(parent), random_(random) {}
 
-void CoinFlights::start()
-{
+void CoinFlights::start() {
     for (int side = 0; side < 2; ++side) {
         for (int i = 0; i < maxCoins; ++i) {
             auto* coin = new Sprite(this);
@@ -21,8 +20,7 @@ void CoinFlights::start()
     }
 }
 
-QList<QObject*> CoinFlights::coinObjects() const
-{
+QList<QObject*> CoinFlights::coinObjects() const {
     QList<QObject*> all;
     for (const auto& pool : pool_)
         for (Sprite* coin : pool)
@@ -33,8 +31,7 @@ QList<QObject*> CoinFlights::coinObjects() const
     return all;
 }
 
-int CoinFlights::flying() const
-{
+int CoinFlights::flying() const {
     int n = 0;
     for (QObject* child : children())
         if (auto* coin = qobject_cast<Sprite*>(child); coin && coin->visible())
@@ -42,8 +39,7 @@ int CoinFlights::flying() const
     return n;
 }
 
-engine::Task CoinFlights::fly(int side)
-{
+engine::Task CoinFlights::fly(int side) {
     for (int i = 0; i < maxCoins; ++i) {
         if (!pool_[side].isEmpty()) {
             Sprite* coin = pool_[side].takeFirst();
@@ -54,9 +50,12 @@ engine::Task CoinFlights::fly(int side)
             const double duration =
                 minAnimDuration + (maxAnimDuration - minAnimDuration) * (random_.Range(0, 1001) / 1000.0);
             auto* pool = &pool_[side];
-            engine().tweens().start({.target = coin, .property = "position",
-                                     .to = side == 0 ? player1Target : player2Target, .duration = duration,
-                                     .ease = easeType, .onComplete = [coin, pool] {
+            engine().tweens().start({.target = coin,
+                                     .property = "position",
+                                     .to = side == 0 ? player1Target : player2Target,
+                                     .duration = duration,
+                                     .ease = easeType,
+                                     .onComplete = [coin, pool] {
                                          coin->setVisible(false);
                                          pool->append(coin);
                                      }});
@@ -65,45 +64,38 @@ engine::Task CoinFlights::fly(int side)
     }
 }
 
-engine::Task CoinFlights::ShowPlayer1CoinAnim(double waitTime)
-{
+engine::Task CoinFlights::ShowPlayer1CoinAnim(double waitTime) {
     co_await engine::WaitSeconds{waitTime};
     co_await fly(0);
 }
 
-engine::Task CoinFlights::ShowPlayer2CoinAnim(double waitTime)
-{
+engine::Task CoinFlights::ShowPlayer2CoinAnim(double waitTime) {
     co_await engine::WaitSeconds{waitTime};
     co_await fly(1);
 }
 
-engine::Task CoinFlights::ShowCoinAnimation(double waitTime)
-{
+engine::Task CoinFlights::ShowCoinAnimation(double waitTime) {
     co_await engine::WaitSeconds{waitTime};
     startTask(fly(0));
     startTask(fly(1));
 }
 
-CoinSkipAnim::CoinSkipAnim(cpu::RandomSource& random, QObject* parent) : CoinFlights(random, parent)
-{
+CoinSkipAnim::CoinSkipAnim(cpu::RandomSource& random, QObject* parent) : CoinFlights(random, parent) {
     setObjectName(QStringLiteral("CoinSkipAnim"));
     instance_ = this;
 }
 
-CoinSkipAnim::~CoinSkipAnim()
-{
+CoinSkipAnim::~CoinSkipAnim() {
     if (instance_ == this)
         instance_ = nullptr;
 }
 
-CoinBoxAnim::CoinBoxAnim(cpu::RandomSource& random, QObject* parent) : CoinFlights(random, parent)
-{
+CoinBoxAnim::CoinBoxAnim(cpu::RandomSource& random, QObject* parent) : CoinFlights(random, parent) {
     setObjectName(QStringLiteral("CoinBoxAnim"));
     player1Target = player2Target = QPointF(0.5, 0.5);
 }
 
-engine::Task CoinBoxAnim::ShowCoinAnimation(double waitTime)
-{
+engine::Task CoinBoxAnim::ShowCoinAnimation(double waitTime) {
     co_await engine::WaitSeconds{waitTime};
     startTask(fly(0));
     startTask(fly(1));

@@ -7,26 +7,24 @@
 
 namespace tavu::match {
 
-OfflineTimerController::OfflineTimerController(QObject* parent) : Component(parent)
-{
+OfflineTimerController::OfflineTimerController(QObject* parent) : Component(parent) {
     setObjectName(QStringLiteral("OfflineTimerController"));
     instance_ = this;
 }
 
-OfflineTimerController::~OfflineTimerController()
-{
+OfflineTimerController::~OfflineTimerController() {
     if (instance_ == this)
         instance_ = nullptr;
 }
 
-QString OfflineTimerController::Format(double seconds)
-{
+QString OfflineTimerController::Format(double seconds) {
     const long long whole = std::max(0LL, static_cast<long long>(std::floor(seconds)));
-    return QStringLiteral("%1:%2").arg(whole / 60, 2, 10, QLatin1Char('0')).arg(whole % 60, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2")
+        .arg(whole / 60, 2, 10, QLatin1Char('0'))
+        .arg(whole % 60, 2, 10, QLatin1Char('0'));
 }
 
-void OfflineTimerController::start()
-{
+void OfflineTimerController::start() {
     SaveLoadData::SetString(kPlayer1TimeKey, "00:00");
     SaveLoadData::SetString(kPlayer2TimeKey, "00:00");
     timerCounter = player1Time = player2Time = QStringLiteral("00:00");
@@ -35,8 +33,7 @@ void OfflineTimerController::start()
     emit changed();
 }
 
-void OfflineTimerController::update(double)
-{
+void OfflineTimerController::update(double) {
     if (!timerGoing)
         return;
     elapsedTime = engine().clock().time() - startTime;
@@ -48,8 +45,7 @@ void OfflineTimerController::update(double)
     }
 }
 
-void OfflineTimerController::BeginTimer()
-{
+void OfflineTimerController::BeginTimer() {
     timerCounterVisible = true;
     elapsedTime = 0;
     timePlaying = 0;
@@ -60,10 +56,11 @@ void OfflineTimerController::BeginTimer()
     emit changed();
 }
 
-void OfflineTimerController::EndTimer() { timerGoing = false; }
+void OfflineTimerController::EndTimer() {
+    timerGoing = false;
+}
 
-void OfflineTimerController::saveTime(const char* key, QString& shown, bool& shownVisible)
-{
+void OfflineTimerController::saveTime(const char* key, QString& shown, bool& shownVisible) {
     if (!isLoaded)
         return;
     SaveLoadData::SetString(key, Format(timePlaying).toStdString());
@@ -72,8 +69,12 @@ void OfflineTimerController::saveTime(const char* key, QString& shown, bool& sho
     emit changed();
 }
 
-void OfflineTimerController::SetPlayer1Time() { saveTime(kPlayer1TimeKey, player1Time, player1TimeVisible); }
+void OfflineTimerController::SetPlayer1Time() {
+    saveTime(kPlayer1TimeKey, player1Time, player1TimeVisible);
+}
 
-void OfflineTimerController::SetPlayer2Time() { saveTime(kPlayer2TimeKey, player2Time, player2TimeVisible); }
+void OfflineTimerController::SetPlayer2Time() {
+    saveTime(kPlayer2TimeKey, player2Time, player2TimeVisible);
+}
 
 }  // namespace tavu::match

@@ -4,16 +4,14 @@
 
 namespace tavu::match {
 
-void PenaltyManager::start()
-{
+void PenaltyManager::start() {
     city = GameSession::instance().selectedCity;
     entryAmount = city.entryAmt;
     totalWinAmount = 2 * entryAmount;
     penalty = city.penaltyAmt;
 }
 
-void PenaltyManager::SetWinPrize(bool isP1Winner)
-{
+void PenaltyManager::SetWinPrize(bool isP1Winner) {
     const std::int64_t winnerLoss = isP1Winner ? p1PenaltyLoss : p2PenaltyLoss;
     wonPrize = totalWinAmount - winnerLoss;
     losePrize = winnerLoss;

@@ -6,8 +6,7 @@
 // allocation passes through Qt's own libraries. Leaks of our code stay
 // reported.
 #if defined(__SANITIZE_ADDRESS__)
-extern "C" const char* __lsan_default_suppressions()
-{
+extern "C" const char* __lsan_default_suppressions() {
     return "leak:libQt6Gui.so\n"
            "leak:libQt6Quick.so\n"
            "leak:libQt6Qml.so\n"

@@ -17,8 +17,7 @@ public:
     bool isDuplicate() const { return duplicate_; }
 
 protected:
-    explicit AppService(QObject* parent = nullptr) : Component(parent)
-    {
+    explicit AppService(QObject* parent = nullptr) : Component(parent) {
         if (instance_) {
             duplicate_ = true;
             deleteLater();
@@ -27,8 +26,7 @@ protected:
         instance_ = this;  // cast on reading: T is not constructed yet
         setParent(engine().servicesRoot());
     }
-    ~AppService() override
-    {
+    ~AppService() override {
         if (instance_ == this)
             instance_ = nullptr;
     }

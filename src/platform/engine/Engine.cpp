@@ -11,16 +11,14 @@ namespace {
 Engine* g_current = nullptr;
 }
 
-Engine::Engine(QObject* parent) : QObject(parent), previous_(g_current)
-{
+Engine::Engine(QObject* parent) : QObject(parent), previous_(g_current) {
     g_current = this;
     servicesRoot_ = new QObject(this);
     servicesRoot_->setObjectName(QStringLiteral("AppServices"));
     screens_ = new ScreenManager(*this, this);
 }
 
-Engine::~Engine()
-{
+Engine::~Engine() {
     // Screens and services go first, while their tasks can still be stopped.
     delete screens_;
     screens_ = nullptr;
@@ -30,12 +28,15 @@ Engine::~Engine()
         g_current = previous_;
 }
 
-Engine* Engine::current() { return g_current; }
+Engine* Engine::current() {
+    return g_current;
+}
 
-void Engine::add(Component* c) { components_.emplace_back(c); }
+void Engine::add(Component* c) {
+    components_.emplace_back(c);
+}
 
-void Engine::advance(double realSeconds)
-{
+void Engine::advance(double realSeconds) {
     clock_.beginFrame(realSeconds);
 
     // Components created during this pass are picked up next frame.
@@ -59,15 +60,13 @@ void Engine::advance(double realSeconds)
     emit frameAdvanced();
 }
 
-void Engine::runFor(double seconds, double frameSeconds)
-{
+void Engine::runFor(double seconds, double frameSeconds) {
     const double end = clock_.realTime() + seconds - 1e-9;
     while (clock_.realTime() < end)
         advance(frameSeconds);
 }
 
-void Engine::setApplicationPaused(bool paused)
-{
+void Engine::setApplicationPaused(bool paused) {
     if (paused == paused_)
         return;
     paused_ = paused;

@@ -2,8 +2,7 @@
 
 namespace tavu::engine {
 
-void FrameClock::beginFrame(double realSeconds)
-{
+void FrameClock::beginFrame(double realSeconds) {
     if (!(realSeconds > 0.0))  // also rejects NaN
         realSeconds = 0.0;
     unscaledDeltaTime_ = realSeconds;

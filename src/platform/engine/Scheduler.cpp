@@ -11,8 +11,7 @@ Q_LOGGING_CATEGORY(lcTasks, "tavu.engine.tasks")
 
 namespace tavu::engine {
 
-void Task::promise_type::unhandled_exception()
-{
+void Task::promise_type::unhandled_exception() {
     // A task that throws ends; the game goes on.
     try {
         std::rethrow_exception(std::current_exception());
@@ -25,30 +24,33 @@ void Task::promise_type::unhandled_exception()
 
 namespace detail {
 
-void suspendOn(std::coroutine_handle<Task::promise_type> h, Wait wait)
-{
+void suspendOn(std::coroutine_handle<Task::promise_type> h, Wait wait) {
     TaskState* state = h.promise().state;
     assert(state && "a task must be started through a Scheduler before it waits");
     state->resumePoint = h;
     state->wait = std::move(wait);
 }
 
-double scaledNow(std::coroutine_handle<Task::promise_type> h) { return h.promise().state->scheduler->clock().time(); }
-double realNow(std::coroutine_handle<Task::promise_type> h) { return h.promise().state->scheduler->clock().realTime(); }
-std::int64_t frameNow(std::coroutine_handle<Task::promise_type> h) { return h.promise().state->scheduler->clock().frameCount(); }
+double scaledNow(std::coroutine_handle<Task::promise_type> h) {
+    return h.promise().state->scheduler->clock().time();
+}
+double realNow(std::coroutine_handle<Task::promise_type> h) {
+    return h.promise().state->scheduler->clock().realTime();
+}
+std::int64_t frameNow(std::coroutine_handle<Task::promise_type> h) {
+    return h.promise().state->scheduler->clock().frameCount();
+}
 
 }  // namespace detail
 
-Scheduler::~Scheduler()
-{
+Scheduler::~Scheduler() {
     // Destroying the frames runs the tasks' local destructors; keep the list
     // intact while that happens in case a destructor asks about tasks.
     std::vector<std::unique_ptr<Entry>> doomed;
     doomed.swap(tasks_);
 }
 
-TaskId Scheduler::start(QObject* owner, Task task)
-{
+TaskId Scheduler::start(QObject* owner, Task task) {
     if (!task.valid())
         return {};
     auto entry = std::make_unique<Entry>();
@@ -71,8 +73,7 @@ TaskId Scheduler::start(QObject* owner, Task task)
     return raw->id;
 }
 
-void Scheduler::stop(TaskId id)
-{
+void Scheduler::stop(TaskId id) {
     for (auto& e : tasks_) {
         if (e->id == id)
             end(*e);
@@ -80,8 +81,7 @@ void Scheduler::stop(TaskId id)
     collect();
 }
 
-void Scheduler::stopAll(const QObject* owner)
-{
+void Scheduler::stopAll(const QObject* owner) {
     for (auto& e : tasks_) {
         if (e->hadOwner && e->owner.data() == owner)
             end(*e);
@@ -89,34 +89,31 @@ void Scheduler::stopAll(const QObject* owner)
     collect();
 }
 
-bool Scheduler::isRunning(TaskId id) const
-{
+bool Scheduler::isRunning(TaskId id) const {
     return std::any_of(tasks_.begin(), tasks_.end(),
                        [id](const auto& e) { return e->id == id && !e->task.done(); });
 }
 
-bool Scheduler::due(const Entry& e) const
-{
+bool Scheduler::due(const Entry& e) const {
     const Wait& w = e.state->wait;
     switch (w.kind) {
-    case Wait::Kind::None:
-        return false;
-    case Wait::Kind::ScaledTime:
-        return clock_.time() >= w.deadline;
-    case Wait::Kind::RealTime:
-        return clock_.realTime() >= w.deadline;
-    case Wait::Kind::Frame:
-        return clock_.frameCount() >= w.frame;
-    case Wait::Kind::EndOfFrame:
-        return false;  // resumed by resumeEndOfFrame
-    case Wait::Kind::Condition:
-        return w.condition && w.condition();
+        case Wait::Kind::None:
+            return false;
+        case Wait::Kind::ScaledTime:
+            return clock_.time() >= w.deadline;
+        case Wait::Kind::RealTime:
+            return clock_.realTime() >= w.deadline;
+        case Wait::Kind::Frame:
+            return clock_.frameCount() >= w.frame;
+        case Wait::Kind::EndOfFrame:
+            return false;  // resumed by resumeEndOfFrame
+        case Wait::Kind::Condition:
+            return w.condition && w.condition();
     }
     return false;
 }
 
-void Scheduler::end(Entry& e)
-{
+void Scheduler::end(Entry& e) {
     e.state->wait = {};
     if (&e == running_)
         e.stopRequested = true;  // a frame cannot be destroyed while it runs
@@ -124,8 +121,7 @@ void Scheduler::end(Entry& e)
         e.task = Task{};
 }
 
-void Scheduler::resume(Entry& e)
-{
+void Scheduler::resume(Entry& e) {
     if (e.hadOwner && !e.owner) {
         e.task = Task{};  // owner gone: end the task without running on
         return;
@@ -142,8 +138,7 @@ void Scheduler::resume(Entry& e)
         e.task = Task{};
 }
 
-void Scheduler::resumeDue()
-{
+void Scheduler::resumeDue() {
     // Tasks started while this runs are already past their first step; they
     // are looked at from the next frame on.
     const std::size_t count = tasks_.size();
@@ -168,8 +163,7 @@ void Scheduler::resumeDue()
     collect();
 }
 
-void Scheduler::resumeEndOfFrame()
-{
+void Scheduler::resumeEndOfFrame() {
     std::vector<TaskId> ids;
     for (const auto& e : tasks_)
         if (e->state->wait.kind == Wait::Kind::EndOfFrame)
@@ -182,16 +176,16 @@ void Scheduler::resumeEndOfFrame()
     collect();
 }
 
-void Scheduler::collect()
-{
+void Scheduler::collect() {
     if (collecting_)
         return;
     collecting_ = true;
     // Move finished entries out first: destroying a frame may run code that
     // starts or stops tasks, which must see a consistent list.
     std::vector<std::unique_ptr<Entry>> finished;
-    auto split = std::stable_partition(tasks_.begin(), tasks_.end(),
-                                       [this](const auto& e) { return e.get() == running_ || !e->task.done(); });
+    auto split = std::stable_partition(tasks_.begin(), tasks_.end(), [this](const auto& e) {
+        return e.get() == running_ || !e->task.done();
+    });
     std::move(split, tasks_.end(), std::back_inserter(finished));
     tasks_.erase(split, tasks_.end());
     finished.clear();

@@ -10,25 +10,28 @@ namespace tavu::engine {
 
 ScreenManager::ScreenManager(Engine& engine, QObject* parent) : QObject(parent), engine_(engine) {}
 
-ScreenManager::~ScreenManager() { delete controller_.data(); }
+ScreenManager::~ScreenManager() {
+    delete controller_.data();
+}
 
-void ScreenManager::registerScreen(const QString& name, const QUrl& qml, Factory factory)
-{
+void ScreenManager::registerScreen(const QString& name, const QUrl& qml, Factory factory) {
     screens_.insert(name, Screen{qml, std::move(factory)});
 }
 
-void ScreenManager::open(const QString& name) { request(name, false); }
+void ScreenManager::open(const QString& name) {
+    request(name, false);
+}
 
-void ScreenManager::openInBackground(const QString& name) { request(name, true); }
+void ScreenManager::openInBackground(const QString& name) {
+    request(name, true);
+}
 
-void ScreenManager::reload()
-{
+void ScreenManager::reload() {
     if (!currentName_.isEmpty())
         request(currentName_, false);
 }
 
-void ScreenManager::request(const QString& name, bool background)
-{
+void ScreenManager::request(const QString& name, bool background) {
     if (!screens_.contains(name)) {
         qCWarning(lcScreens) << "no screen named" << name;
         return;
@@ -37,8 +40,7 @@ void ScreenManager::request(const QString& name, bool background)
     pendingBackground_ = background;
 }
 
-void ScreenManager::applyPending()
-{
+void ScreenManager::applyPending() {
     if (pending_.isEmpty())
         return;
     const QString name = std::exchange(pending_, {});

@@ -39,12 +39,10 @@ public:
 
         Task get_return_object() { return Task{Handle::from_promise(*this)}; }
         std::suspend_always initial_suspend() noexcept { return {}; }
-        auto final_suspend() noexcept
-        {
+        auto final_suspend() noexcept {
             struct ResumeParent {
                 bool await_ready() noexcept { return false; }
-                std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept
-                {
+                std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept {
                     auto parent = h.promise().continuation;
                     return parent ? parent : std::noop_coroutine();
                 }
@@ -59,8 +57,7 @@ public:
 
     Task() = default;
     Task(Task&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}
-    Task& operator=(Task&& other) noexcept
-    {
+    Task& operator=(Task&& other) noexcept {
         if (this != &other) {
             reset();
             handle_ = std::exchange(other.handle_, {});
@@ -76,8 +73,7 @@ public:
 
     // Awaiting a task from another task runs it as part of the awaiting task.
     bool await_ready() const noexcept { return done(); }
-    std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> parent) noexcept
-    {
+    std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> parent) noexcept {
         handle_.promise().state = parent.promise().state;
         handle_.promise().continuation = parent;
         return handle_;
@@ -87,8 +83,7 @@ public:
 private:
     friend class Scheduler;
     explicit Task(Handle h) : handle_(h) {}
-    void reset()
-    {
+    void reset() {
         if (handle_)
             handle_.destroy();
         handle_ = {};
@@ -126,8 +121,7 @@ std::int64_t frameNow(std::coroutine_handle<Task::promise_type> h);
 struct WaitSeconds {
     double seconds;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<Task::promise_type> h) const
-    {
+    void await_suspend(std::coroutine_handle<Task::promise_type> h) const {
         detail::suspendOn(h, {Wait::Kind::ScaledTime, detail::scaledNow(h) + seconds, 0, {}});
     }
     void await_resume() const noexcept {}
@@ -137,8 +131,7 @@ struct WaitSeconds {
 struct WaitRealSeconds {
     double seconds;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<Task::promise_type> h) const
-    {
+    void await_suspend(std::coroutine_handle<Task::promise_type> h) const {
         detail::suspendOn(h, {Wait::Kind::RealTime, detail::realNow(h) + seconds, 0, {}});
     }
     void await_resume() const noexcept {}
@@ -148,8 +141,7 @@ struct WaitRealSeconds {
 struct WaitFrames {
     int frames = 1;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<Task::promise_type> h) const
-    {
+    void await_suspend(std::coroutine_handle<Task::promise_type> h) const {
         detail::suspendOn(h, {Wait::Kind::Frame, 0.0, detail::frameNow(h) + (frames < 1 ? 1 : frames), {}});
     }
     void await_resume() const noexcept {}
@@ -158,8 +150,7 @@ struct WaitFrames {
 // Waits until every component has been updated in the current frame.
 struct WaitEndOfFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<Task::promise_type> h) const
-    {
+    void await_suspend(std::coroutine_handle<Task::promise_type> h) const {
         detail::suspendOn(h, {Wait::Kind::EndOfFrame, 0.0, 0, {}});
     }
     void await_resume() const noexcept {}
@@ -174,8 +165,7 @@ struct WaitEndOfFrame {
 struct WaitUntil {
     std::function<bool()> condition;
     bool await_ready() const { return condition(); }
-    void await_suspend(std::coroutine_handle<Task::promise_type> h) const
-    {
+    void await_suspend(std::coroutine_handle<Task::promise_type> h) const {
         detail::suspendOn(h, {Wait::Kind::Condition, 0.0, 0, condition});
     }
     void await_resume() const noexcept {}

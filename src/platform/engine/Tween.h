@@ -44,7 +44,7 @@ struct TweenSpec {
     double delay = 0.0;
     Ease ease = Ease::Linear;
     Loop loop = Loop::None;
-    int loops = -1;  // with Restart/PingPong: how many legs; -1 forever
+    int loops = -1;         // with Restart/PingPong: how many legs; -1 forever
     bool realTime = false;  // unscaled time: keeps moving while the game is paused
     std::function<void()> onComplete;
 };
@@ -85,8 +85,8 @@ private:
         TweenId id;
         QPointer<QObject> target;
         TweenSpec spec;
-        double elapsed = 0.0;   // within the current leg, delay excluded
-        double waited = 0.0;    // of the delay
+        double elapsed = 0.0;  // within the current leg, delay excluded
+        double waited = 0.0;   // of the delay
         bool begun = false;
         bool reversed = false;
         int legsDone = 0;

@@ -8,8 +8,7 @@ namespace tavu::net {
 
 QtHttpClient::QtHttpClient(QObject* parent) : QObject(parent), manager_(new QNetworkAccessManager(this)) {}
 
-void QtHttpClient::get(const QUrl& url, std::function<void(const HttpResult&)> done)
-{
+void QtHttpClient::get(const QUrl& url, std::function<void(const HttpResult&)> done) {
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     if (timeoutMs_ > 0)
@@ -36,14 +35,15 @@ namespace {
 IHttpClient* g_client = nullptr;
 }
 
-IHttpClient& defaultHttpClient()
-{
+IHttpClient& defaultHttpClient() {
     if (g_client)
         return *g_client;
     static QtHttpClient* builtIn = new QtHttpClient;  // lives for the run
     return *builtIn;
 }
 
-void setDefaultHttpClient(IHttpClient* client) { g_client = client; }
+void setDefaultHttpClient(IHttpClient* client) {
+    g_client = client;
+}
 
 }  // namespace tavu::net

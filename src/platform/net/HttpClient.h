@@ -12,10 +12,10 @@ class QNetworkAccessManager;
 namespace tavu::net {
 
 struct HttpResult {
-    bool ok = false;        // transport worked and the status was 2xx
-    int status = 0;         // 0 when no answer arrived
+    bool ok = false;  // transport worked and the status was 2xx
+    int status = 0;   // 0 when no answer arrived
     QByteArray body;
-    QString error;          // why it failed, for the log
+    QString error;  // why it failed, for the log
 };
 
 // The game's one way to fetch a URL. Completions run on the main thread,

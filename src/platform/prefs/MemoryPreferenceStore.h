@@ -11,17 +11,17 @@ namespace tavu::prefs {
 // that runs before a profile is opened. Nothing survives the process.
 class MemoryPreferenceStore final : public IPreferenceStore {
 public:
-  std::int32_t getInt(std::string_view key, std::int32_t defaultValue) const override;
-  std::string getString(std::string_view key, std::string_view defaultValue) const override;
-  void setInt(std::string_view key, std::int32_t value) override;
-  void setString(std::string_view key, std::string_view value) override;
-  bool hasKey(std::string_view key) const override;
-  void deleteKey(std::string_view key) override;
-  void deleteAll() override;
-  bool flush() override { return true; }
+    std::int32_t getInt(std::string_view key, std::int32_t defaultValue) const override;
+    std::string getString(std::string_view key, std::string_view defaultValue) const override;
+    void setInt(std::string_view key, std::int32_t value) override;
+    void setString(std::string_view key, std::string_view value) override;
+    bool hasKey(std::string_view key) const override;
+    void deleteKey(std::string_view key) override;
+    void deleteAll() override;
+    bool flush() override { return true; }
 
 private:
-  std::map<std::string, std::variant<std::int32_t, std::string>, std::less<>> entries_;
+    std::map<std::string, std::variant<std::int32_t, std::string>, std::less<>> entries_;
 };
 
 }  // namespace tavu::prefs

@@ -24,40 +24,40 @@ using WriteId = std::uint64_t;
 struct TransactionState;
 
 struct PendingWrite {
-  WriteId id = 0;
-  Path path;
-  bool merge = false;
-  Value value;                                   // a set: the new value, stored form
-  std::vector<std::pair<Path, Value>> children;  // a merge: absolute locations and values
-  bool visible = true;   // false until a transaction's handler has produced a value
-  bool inFlight = false;
-  bool acked = false;    // confirmed; kept until the stream shows it (see Repository)
-  std::uint64_t ackStamp = 0;
-  bool persisted = false;
-  CompletionCallback done;
-  std::shared_ptr<TransactionState> txn;
+    WriteId id = 0;
+    Path path;
+    bool merge = false;
+    Value value;                                   // a set: the new value, stored form
+    std::vector<std::pair<Path, Value>> children;  // a merge: absolute locations and values
+    bool visible = true;                           // false until a transaction's handler has produced a value
+    bool inFlight = false;
+    bool acked = false;  // confirmed; kept until the stream shows it (see Repository)
+    std::uint64_t ackStamp = 0;
+    bool persisted = false;
+    CompletionCallback done;
+    std::shared_ptr<TransactionState> txn;
 };
 
 class WriteTree {
 public:
-  // Stores `write` under the next id (or its own id, when restoring one that
-  // is larger than every id so far) and returns it.
-  PendingWrite& add(PendingWrite write);
-  PendingWrite* find(WriteId id);
-  void remove(WriteId id);
-  bool empty() const { return writes_.empty(); }
-  std::size_t size() const { return writes_.size(); }
-  std::map<WriteId, PendingWrite>& all() { return writes_; }
-  const std::map<WriteId, PendingWrite>& all() const { return writes_; }
+    // Stores `write` under the next id (or its own id, when restoring one that
+    // is larger than every id so far) and returns it.
+    PendingWrite& add(PendingWrite write);
+    PendingWrite* find(WriteId id);
+    void remove(WriteId id);
+    bool empty() const { return writes_.empty(); }
+    std::size_t size() const { return writes_.size(); }
+    std::map<WriteId, PendingWrite>& all() { return writes_; }
+    const std::map<WriteId, PendingWrite>& all() const { return writes_; }
 
-  // `base`, the server's value at `at`, with every visible write laid over it.
-  Value overlay(const Path& at, Value base) const;
-  // True when a visible set at or above `at` fixes the whole value there.
-  bool covers(const Path& at) const;
+    // `base`, the server's value at `at`, with every visible write laid over it.
+    Value overlay(const Path& at, Value base) const;
+    // True when a visible set at or above `at` fixes the whole value there.
+    bool covers(const Path& at) const;
 
 private:
-  std::map<WriteId, PendingWrite> writes_;
-  WriteId nextId_ = 1;
+    std::map<WriteId, PendingWrite> writes_;
+    WriteId nextId_ = 1;
 };
 
 // True when one of the locations contains the other.

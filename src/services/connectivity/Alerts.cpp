@@ -14,12 +14,9 @@ Q_LOGGING_CATEGORY(lcAlerts, "tavu.alerts")
 namespace tavu {
 
 AlertController::AlertController(QString templateName, QObject* parent)
-    : QObject(parent), templateName_(std::move(templateName))
-{
-}
+    : QObject(parent), templateName_(std::move(templateName)) {}
 
-void AlertController::close()
-{
+void AlertController::close() {
     if (closed_)
         return;
     closed_ = true;
@@ -27,27 +24,22 @@ void AlertController::close()
 }
 
 NoConnectionAlert::NoConnectionAlert(QObject* parent)
-    : AlertController(QString::fromLatin1(Alerts::NO_CONNECTION_ALERT), parent)
-{
-}
+    : AlertController(QString::fromLatin1(Alerts::NO_CONNECTION_ALERT), parent) {}
 
-Alerts::Alerts(QObject* parent) : AppService(parent)
-{
+Alerts::Alerts(QObject* parent) : AppService(parent) {
     if (isDuplicate())
         return;
     setObjectName(QStringLiteral("Alerts"));
     connect(&engine().screens(), &engine::ScreenManager::screenChanged, this, [this] { closeAll(); });
 }
 
-Alerts* Alerts::Instance()
-{
+Alerts* Alerts::Instance() {
     if (!instance())
         new Alerts;
     return instance();
 }
 
-AlertController* Alerts::Show(const QString& templateName)
-{
+AlertController* Alerts::Show(const QString& templateName) {
     Alerts* host = Instance();
     if (templateName == QLatin1String(NO_CONNECTION_ALERT))
         return host->add(new NoConnectionAlert(host));
@@ -59,8 +51,7 @@ AlertController* Alerts::Show(const QString& templateName)
     return nullptr;
 }
 
-AlertController* Alerts::add(AlertController* alert)
-{
+AlertController* Alerts::add(AlertController* alert) {
     alerts_.append(alert);
     connect(alert, &AlertController::closed, this, [this, alert] {
         alerts_.removeOne(alert);
@@ -71,22 +62,19 @@ AlertController* Alerts::add(AlertController* alert)
     return alert;
 }
 
-QList<QObject*> Alerts::shown() const
-{
+QList<QObject*> Alerts::shown() const {
     QList<QObject*> list;
     for (AlertController* a : alerts_)
         list.append(a);
     return list;
 }
 
-int Alerts::count(const QString& templateName) const
-{
+int Alerts::count(const QString& templateName) const {
     return int(std::count_if(alerts_.begin(), alerts_.end(),
                              [&](const AlertController* a) { return a->templateName() == templateName; }));
 }
 
-void Alerts::closeAll()
-{
+void Alerts::closeAll() {
     const auto open = alerts_;
     for (AlertController* a : open)
         a->close();

@@ -18,8 +18,7 @@ std::function<bool()> g_reachable;
 QUrl g_probe{QString::fromLatin1(NetworkConnection::DEFAULT_PROBE_ADDRESS)};
 net::IHttpClient* g_client = nullptr;
 
-bool deviceReachable()
-{
+bool deviceReachable() {
     static const bool loaded = QNetworkInformation::loadDefaultBackend();
     QNetworkInformation* info = loaded ? QNetworkInformation::instance() : nullptr;
     if (!info || !info->supports(QNetworkInformation::Feature::Reachability))
@@ -29,22 +28,28 @@ bool deviceReachable()
 }
 }  // namespace
 
-void NetworkConnection::setReachability(std::function<bool()> reachable) { g_reachable = std::move(reachable); }
+void NetworkConnection::setReachability(std::function<bool()> reachable) {
+    g_reachable = std::move(reachable);
+}
 
-bool NetworkConnection::IsConnected()
-{
+bool NetworkConnection::IsConnected() {
     const bool connected = g_reachable ? g_reachable() : deviceReachable();
     if (!connected)
         qCWarning(lcConnectivity).noquote() << "Error. Check internet connection!";
     return connected;
 }
 
-void NetworkConnection::setProbeAddress(const QUrl& address) { g_probe = address; }
-QUrl NetworkConnection::probeAddress() { return g_probe; }
-void NetworkConnection::setHttpClient(net::IHttpClient* client) { g_client = client; }
+void NetworkConnection::setProbeAddress(const QUrl& address) {
+    g_probe = address;
+}
+QUrl NetworkConnection::probeAddress() {
+    return g_probe;
+}
+void NetworkConnection::setHttpClient(net::IHttpClient* client) {
+    g_client = client;
+}
 
-void NetworkConnection::HasConnection(QObject* context, std::function<void(bool)> done)
-{
+void NetworkConnection::HasConnection(QObject* context, std::function<void(bool)> done) {
     net::IHttpClient& http = g_client ? *g_client : net::defaultHttpClient();
     QPointer<QObject> guard(context);
     const bool guarded = context != nullptr;
@@ -58,8 +63,7 @@ void NetworkConnection::HasConnection(QObject* context, std::function<void(bool)
     });
 }
 
-engine::Task NetworkConnection::HasConnection(bool& connected)
-{
+engine::Task NetworkConnection::HasConnection(bool& connected) {
     auto answer = std::make_shared<std::optional<bool>>();
     HasConnection(nullptr, [answer](bool ok) { *answer = ok; });
     const engine::WaitUntil answered{[answer] { return answer->has_value(); }};

@@ -9,13 +9,18 @@ QString g_packageId = QStringLiteral("org.tavu.game");
 std::function<void(const QUrl&)> g_opener;
 }  // namespace
 
-void UI_UpdateController::setPackageId(const QString& id) { g_packageId = id; }
-QUrl UI_UpdateController::storePage() { return QUrl(QStringLiteral("market://details?id=") + g_packageId); }
-void UI_UpdateController::setUrlOpener(std::function<void(const QUrl&)> opener) { g_opener = std::move(opener); }
+void UI_UpdateController::setPackageId(const QString& id) {
+    g_packageId = id;
+}
+QUrl UI_UpdateController::storePage() {
+    return QUrl(QStringLiteral("market://details?id=") + g_packageId);
+}
+void UI_UpdateController::setUrlOpener(std::function<void(const QUrl&)> opener) {
+    g_opener = std::move(opener);
+}
 
 UI_UpdateController::UI_UpdateController(std::optional<Settings> settings, QObject* parent)
-    : AlertController(QString::fromLatin1(Alerts::UPDATE_ALERT), parent), _settings(std::move(settings))
-{
+    : AlertController(QString::fromLatin1(Alerts::UPDATE_ALERT), parent), _settings(std::move(settings)) {
     if (_settings) {
         closeButtonVisible_ = !_settings->updateData.isForceUpdate;
         titleText_ = QString::fromStdString(_settings->updateData.update_title);
@@ -27,8 +32,7 @@ UI_UpdateController::UI_UpdateController(std::optional<Settings> settings, QObje
     }
 }
 
-void UI_UpdateController::openStorePage()
-{
+void UI_UpdateController::openStorePage() {
     if (g_opener)
         g_opener(storePage());
     else

@@ -22,8 +22,7 @@ std::optional<QString> g_installed;
 
 // A part of a version name as a 32-bit integer: optional white space, an
 // optional sign, decimal digits.
-std::optional<std::int64_t> parsePart(const QString& text)
-{
+std::optional<std::int64_t> parsePart(const QString& text) {
     const QString part = text.trimmed();
     qsizetype i = 0;
     bool negative = false;
@@ -48,15 +47,15 @@ std::optional<std::int64_t> parsePart(const QString& text)
 
 UpdateManager::UpdateManager(QObject* parent) : Component(parent) {}
 
-void UpdateManager::setInstalledVersion(const QString& name) { g_installed = name; }
+void UpdateManager::setInstalledVersion(const QString& name) {
+    g_installed = name;
+}
 
-QString UpdateManager::installedVersion()
-{
+QString UpdateManager::installedVersion() {
     return g_installed ? *g_installed : QCoreApplication::applicationVersion();
 }
 
-std::int64_t UpdateManager::getCurrentVersion(const QString& name)
-{
+std::int64_t UpdateManager::getCurrentVersion(const QString& name) {
     const QStringList parts = name.split(QLatin1Char('.'));
     std::int64_t value = 0;
     if (parts.size() >= 3) {
@@ -69,15 +68,15 @@ std::int64_t UpdateManager::getCurrentVersion(const QString& name)
     return value;
 }
 
-bool UpdateManager::versionCompare(const QString& a, const QString& b)
-{
+bool UpdateManager::versionCompare(const QString& a, const QString& b) {
     return getCurrentVersion(a) - getCurrentVersion(b) > 0;
 }
 
-void UpdateManager::start() { startTask(CheckForUpdate()); }
+void UpdateManager::start() {
+    startTask(CheckForUpdate());
+}
 
-engine::Task UpdateManager::CheckForUpdate()
-{
+engine::Task UpdateManager::CheckForUpdate() {
     const auto settings = GetCachedSettings();
     if (SaveLoadData::GetInt(SHA_PREF::IS_USER_LOGGED_IN) != 1 || !settings)
         co_return;

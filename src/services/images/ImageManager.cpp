@@ -21,20 +21,22 @@ namespace {
 QString g_basePath;
 net::IHttpClient* g_client = nullptr;
 
-QString withSlash(QString folder)
-{
+QString withSlash(QString folder) {
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     return folder;
 }
 
-net::IHttpClient& http() { return g_client ? *g_client : net::defaultHttpClient(); }
+net::IHttpClient& http() {
+    return g_client ? *g_client : net::defaultHttpClient();
+}
 }  // namespace
 
-void ImageManager::SetBasePath(const QString& folder) { g_basePath = withSlash(folder); }
+void ImageManager::SetBasePath(const QString& folder) {
+    g_basePath = withSlash(folder);
+}
 
-QString ImageManager::BasePath()
-{
+QString ImageManager::BasePath() {
     if (g_basePath.isEmpty()) {
         const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
         g_basePath = withSlash(data + QLatin1Char('/') + QLatin1String(CACHE_FOLDER_NAME));
@@ -42,25 +44,24 @@ QString ImageManager::BasePath()
     return g_basePath;
 }
 
-void ImageManager::setHttpClient(net::IHttpClient* client) { g_client = client; }
+void ImageManager::setHttpClient(net::IHttpClient* client) {
+    g_client = client;
+}
 
-ImageManager::ImageManager(QObject* parent) : AppService(parent)
-{
+ImageManager::ImageManager(QObject* parent) : AppService(parent) {
     if (isDuplicate())
         return;
     setObjectName(QStringLiteral("ImageManager"));
     SetPath();
 }
 
-ImageManager* ImageManager::Instance()
-{
+ImageManager* ImageManager::Instance() {
     if (!instance())
         new ImageManager;  // adopted by the engine's services root
     return instance();
 }
 
-ImageManager* ImageManager::SetPath(const QString& subPath)
-{
+ImageManager* ImageManager::SetPath(const QString& subPath) {
     const QString base = BasePath();
     if (!QDir().mkpath(base))
         qCWarning(lcImages).noquote() << "Cannot create the image cache folder " + base;
@@ -68,8 +69,7 @@ ImageManager* ImageManager::SetPath(const QString& subPath)
     return this;
 }
 
-QString ImageManager::CreateMD5(const QString& text)
-{
+QString ImageManager::CreateMD5(const QString& text) {
     QByteArray ascii;
     ascii.reserve(text.size());
     for (const QChar c : text)
@@ -77,42 +77,36 @@ QString ImageManager::CreateMD5(const QString& text)
     return QString::fromLatin1(QCryptographicHash::hash(ascii, QCryptographicHash::Md5).toHex().toUpper());
 }
 
-QString ImageManager::CachedFileFor(const QString& address, const QString& folder) const
-{
+QString ImageManager::CachedFileFor(const QString& address, const QString& folder) const {
     return withSlash(folderOrDefault(folder)) + CreateMD5(address);
 }
 
-bool ImageManager::IsCached(const QString& address, const QString& folder) const
-{
+bool ImageManager::IsCached(const QString& address, const QString& folder) const {
     const QFileInfo info(CachedFileFor(address, folder));
     return info.isFile() && info.size() > 0;
 }
 
-QByteArray ImageManager::LoadImage(const QString& address) const
-{
+QByteArray ImageManager::LoadImage(const QString& address) const {
     QFile file(CachedFileFor(address));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
 }
 
-bool ImageManager::IsPicture(const QByteArray& bytes)
-{
+bool ImageManager::IsPicture(const QByteArray& bytes) {
     static const QByteArray png("\x89PNG\r\n\x1a\n", 8);
     static const QByteArray jpeg("\xff\xd8\xff", 3);
     const char* format = bytes.startsWith(png) ? "PNG" : bytes.startsWith(jpeg) ? "JPEG" : nullptr;
     return format && !QImage::fromData(bytes, format).isNull();
 }
 
-QImage ImageManager::BytesToSprite(const QByteArray& bytes)
-{
+QImage ImageManager::BytesToSprite(const QByteArray& bytes) {
     if (!IsPicture(bytes))
         return {};
     return QImage::fromData(bytes);
 }
 
-void ImageManager::DownloadAllImages(const std::vector<std::string>& addresses)
-{
+void ImageManager::DownloadAllImages(const std::vector<std::string>& addresses) {
     QStringList list;
     list.reserve(qsizetype(addresses.size()));
     for (const auto& a : addresses)
@@ -120,10 +114,11 @@ void ImageManager::DownloadAllImages(const std::vector<std::string>& addresses)
     DownloadAllImages(list);
 }
 
-void ImageManager::DownloadAllImages(const QStringList& addresses) { startTask(DownloadMyImages(addresses)); }
+void ImageManager::DownloadAllImages(const QStringList& addresses) {
+    startTask(DownloadMyImages(addresses));
+}
 
-engine::Task ImageManager::DownloadMyImages(QStringList addresses)
-{
+engine::Task ImageManager::DownloadMyImages(QStringList addresses) {
     co_await engine::WaitFrames{1};
     // The awaitables are named locals: GCC 12 mishandles temporaries holding
     // state in a co_await inside a loop.
@@ -140,16 +135,15 @@ engine::Task ImageManager::DownloadMyImages(QStringList addresses)
     }
 }
 
-void ImageManager::DownloadAndSaveImage(const QString& address, std::function<void(bool)> done)
-{
+void ImageManager::DownloadAndSaveImage(const QString& address, std::function<void(bool)> done) {
     DownloadInto(filePath_, address, [done = std::move(done)](SaveResult r) {
         if (done)
             done(r == SaveResult::Stored);
     });
 }
 
-void ImageManager::DownloadInto(const QString& folder, const QString& address, std::function<void(SaveResult)> done)
-{
+void ImageManager::DownloadInto(const QString& folder, const QString& address,
+                                std::function<void(SaveResult)> done) {
     const QString dir = folderOrDefault(folder);
     const QString file = CachedFileFor(address, dir);
     auto waiting = inFlight_.find(file);
@@ -179,8 +173,7 @@ void ImageManager::DownloadInto(const QString& folder, const QString& address, s
 }
 
 void ImageManager::finishDownload(const QString& file, const QString& folder, const QString& address, bool ok,
-                                  const QString& error, const QByteArray& body)
-{
+                                  const QString& error, const QByteArray& body) {
     SaveResult result = SaveResult::Stored;
     if (!ok) {
         qCWarning(lcImages).noquote() << "Error: " + error + " (" + address + ")";

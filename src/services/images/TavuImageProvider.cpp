@@ -10,8 +10,7 @@
 
 namespace tavu {
 
-QUrl TavuImageProvider::sourceFor(const QString& address, const QString& subFolder)
-{
+QUrl TavuImageProvider::sourceFor(const QString& address, const QString& subFolder) {
     QString folder = subFolder;
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
@@ -19,8 +18,7 @@ QUrl TavuImageProvider::sourceFor(const QString& address, const QString& subFold
     return QUrl(QStringLiteral("image://%1/%2%3").arg(QLatin1String(ID), folder, encoded));
 }
 
-TavuImageProvider::Request TavuImageProvider::parseId(const QString& id)
-{
+TavuImageProvider::Request TavuImageProvider::parseId(const QString& id) {
     // The encoded address holds no '/', so the last one ends the sub-folder.
     const qsizetype slash = id.lastIndexOf(QLatin1Char('/'));
     Request r;
@@ -44,19 +42,20 @@ class CacheJob : public QObject {
     Q_OBJECT
 public:
     CacheJob(TavuImageProvider::Request request, QSize requestedSize)
-        : request_(std::move(request)), requestedSize_(requestedSize)
-    {
+        : request_(std::move(request)), requestedSize_(requestedSize) {
         moveToThread(QCoreApplication::instance()->thread());
     }
 
-    void begin() { QMetaObject::invokeMethod(this, [this] { run(); }, Qt::QueuedConnection); }
+    void begin() {
+        QMetaObject::invokeMethod(
+            this, [this] { run(); }, Qt::QueuedConnection);
+    }
 
 signals:
     void done(const QImage& image, const QString& error);
 
 private:
-    void run()
-    {
+    void run() {
         ImageManager* cache = ImageManager::Instance();
         const QString folder = cache->filePath() + request_.subFolder;
         if (request_.address.isEmpty()) {
@@ -77,8 +76,7 @@ private:
         });
     }
 
-    Outcome readCached(ImageManager& cache, const QString& folder) const
-    {
+    Outcome readCached(ImageManager& cache, const QString& folder) const {
         QFile file(cache.CachedFileFor(request_.address, folder));
         if (!file.open(QIODevice::ReadOnly))
             return {};
@@ -88,8 +86,7 @@ private:
         return {std::move(image), {}};
     }
 
-    void finish(Outcome outcome)
-    {
+    void finish(Outcome outcome) {
         emit done(outcome.image, outcome.error);
         deleteLater();
     }
@@ -104,18 +101,22 @@ private:
 // response simply stops listening.
 class CacheImageResponse : public QQuickImageResponse {
 public:
-    CacheImageResponse(TavuImageProvider::Request request, QSize requestedSize)
-    {
+    CacheImageResponse(TavuImageProvider::Request request, QSize requestedSize) {
         auto* job = new CacheJob(std::move(request), requestedSize);
-        connect(job, &CacheJob::done, this, [this](const QImage& image, const QString& error) {
-            image_ = image;
-            error_ = error;
-            emit finished();
-        }, Qt::QueuedConnection);
+        connect(
+            job, &CacheJob::done, this,
+            [this](const QImage& image, const QString& error) {
+                image_ = image;
+                error_ = error;
+                emit finished();
+            },
+            Qt::QueuedConnection);
         job->begin();
     }
 
-    QQuickTextureFactory* textureFactory() const override { return QQuickTextureFactory::textureFactoryForImage(image_); }
+    QQuickTextureFactory* textureFactory() const override {
+        return QQuickTextureFactory::textureFactoryForImage(image_);
+    }
     QString errorString() const override { return error_; }
 
 private:
@@ -125,8 +126,7 @@ private:
 
 }  // namespace
 
-QQuickImageResponse* TavuImageProvider::requestImageResponse(const QString& id, const QSize& requestedSize)
-{
+QQuickImageResponse* TavuImageProvider::requestImageResponse(const QString& id, const QSize& requestedSize) {
     return new CacheImageResponse(parseId(id), requestedSize);
 }
 

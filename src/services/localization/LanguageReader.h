@@ -17,26 +17,26 @@ namespace tavu::MLS {
 // an empty table, so every look-up falls back.
 class LanguageReader {
 public:
-  LanguageReader() = default;
-  // Parses `xmlText` for `language` (SetLocalLanguage).
-  LanguageReader(const QString& xmlText, const QString& language);
+    LanguageReader() = default;
+    // Parses `xmlText` for `language` (SetLocalLanguage).
+    LanguageReader(const QString& xmlText, const QString& language);
 
-  void SetLocalLanguage(const QString& xmlText, const QString& language);
+    void SetLocalLanguage(const QString& xmlText, const QString& language);
 
-  // The text of `key`; when the table lacks the key, logs the warning
-  // "This string is not present in the XML file where you're reading: KEY"
-  // and gives `fallback`.
-  QString getString(const QString& key, const QString& fallback) const;
-  // The same for plain C++ callers (UTF-8).
-  std::string text(std::string_view key, std::string_view fallback) const;
+    // The text of `key`; when the table lacks the key, logs the warning
+    // "This string is not present in the XML file where you're reading: KEY"
+    // and gives `fallback`.
+    QString getString(const QString& key, const QString& fallback) const;
+    // The same for plain C++ callers (UTF-8).
+    std::string text(std::string_view key, std::string_view fallback) const;
 
-  bool contains(const QString& key) const { return XML_Strings.contains(key); }
-  const QString& language() const { return language_; }
+    bool contains(const QString& key) const { return XML_Strings.contains(key); }
+    const QString& language() const { return language_; }
 
-  QHash<QString, QString> XML_Strings;
+    QHash<QString, QString> XML_Strings;
 
 private:
-  QString language_;
+    QString language_;
 };
 
 }  // namespace tavu::MLS

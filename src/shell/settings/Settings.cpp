@@ -5,6 +5,8 @@
 
 namespace tavu {
 
-std::optional<Settings> GetCachedSettings() { return SaveLoadData::GetModel<Settings>(SHA_PREF::SETTINGS_MODEL); }
+std::optional<Settings> GetCachedSettings() {
+    return SaveLoadData::GetModel<Settings>(SHA_PREF::SETTINGS_MODEL);
+}
 
 }  // namespace tavu

@@ -18,10 +18,11 @@ constexpr float kMusicVolume = 0.5f;
 constexpr float kSfxVolume = 0.6f;
 }  // namespace
 
-void AudioManager::setOutputEnabled(bool enabled) { g_outputEnabled = enabled; }
+void AudioManager::setOutputEnabled(bool enabled) {
+    g_outputEnabled = enabled;
+}
 
-AudioManager::AudioManager(QObject* parent) : AppService(parent)
-{
+AudioManager::AudioManager(QObject* parent) : AppService(parent) {
     if (isDuplicate() || !g_outputEnabled)
         return;
     musicOutput_ = new QAudioOutput(this);
@@ -35,31 +36,29 @@ AudioManager::AudioManager(QObject* parent) : AppService(parent)
 
 AudioManager::~AudioManager() = default;
 
-void AudioManager::start()
-{
+void AudioManager::start() {
     if (!isDuplicate())
         PlayMusicSound();
 }
 
-QUrl AudioManager::clipUrl(const QString& clip) { return QUrl(QStringLiteral("qrc:/Sounds/%1.wav").arg(clip)); }
+QUrl AudioManager::clipUrl(const QString& clip) {
+    return QUrl(QStringLiteral("qrc:/Sounds/%1.wav").arg(clip));
+}
 
-void AudioManager::PlayMusicSound()
-{
+void AudioManager::PlayMusicSound() {
     if (SaveLoadData::GetBoolean(SHA_PREF::IS_SOUND_OFF))
         return;
     StopMusicSound();
     playMusic(QStringLiteral("menu_music"));
 }
 
-void AudioManager::PlayGameMusicSound()
-{
+void AudioManager::PlayGameMusicSound() {
     if (SaveLoadData::GetBoolean(SHA_PREF::IS_SOUND_OFF))
         return;
     playMusic(QStringLiteral("match_music"));
 }
 
-void AudioManager::StopMusicSound()
-{
+void AudioManager::StopMusicSound() {
     if (musicAudioSource)
         musicAudioSource->stop();
     if (!playingMusic_.isEmpty()) {
@@ -68,10 +67,11 @@ void AudioManager::StopMusicSound()
     }
 }
 
-void AudioManager::PlayClickSound() { playEffect(QStringLiteral("click"), true); }
+void AudioManager::PlayClickSound() {
+    playEffect(QStringLiteral("click"), true);
+}
 
-void AudioManager::playMusic(const QString& clip)
-{
+void AudioManager::playMusic(const QString& clip) {
     if (musicAudioSource) {
         musicAudioSource->setSource(clipUrl(clip));
         musicAudioSource->play();
@@ -82,8 +82,7 @@ void AudioManager::playMusic(const QString& clip)
     }
 }
 
-void AudioManager::playEffect(const QString& clip, bool gatedByVibration)
-{
+void AudioManager::playEffect(const QString& clip, bool gatedByVibration) {
     const std::string_view key = gatedByVibration ? SHA_PREF::IS_SFX_OFF : SHA_PREF::IS_SOUND_OFF;
     if (SaveLoadData::GetBoolean(key))
         return;

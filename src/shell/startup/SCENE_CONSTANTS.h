@@ -32,7 +32,8 @@ struct CONSTANTS {
     static constexpr int L_FACEBOOK = 0;
     static constexpr int L_GUEST = 1;
     static constexpr const char* PATH_THUMBNAILS = "thumbnails/";
-    static constexpr const char* GAME_SHARE_MSG = "Tavu is a fun to play game. Place the beads in the right position.";
+    static constexpr const char* GAME_SHARE_MSG =
+        "Tavu is a fun to play game. Place the beads in the right position.";
     static constexpr const char* KEY_WAITING_ROOM = "waiting_room";
     static constexpr const char* KEY_GAME_MESSAGES = "game_messages";
     static constexpr const char* KEY_GAMING_ROOM = "gaming_room";

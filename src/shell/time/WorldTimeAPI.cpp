@@ -16,24 +16,32 @@ QUrl g_endpoint{QString::fromLatin1(WorldTimeAPI::API_URL)};
 net::IHttpClient* g_client = nullptr;
 std::optional<QTimeZone> g_zone;
 
-QTimeZone deviceZone() { return g_zone ? *g_zone : QTimeZone::systemTimeZone(); }
+QTimeZone deviceZone() {
+    return g_zone ? *g_zone : QTimeZone::systemTimeZone();
+}
 }  // namespace
 
-void WorldTimeAPI::setEndpoint(const QUrl& url) { g_endpoint = url; }
-QUrl WorldTimeAPI::endpoint() { return g_endpoint; }
-void WorldTimeAPI::setHttpClient(net::IHttpClient* client) { g_client = client; }
-void WorldTimeAPI::setDeviceTimeZone(const QTimeZone& zone) { g_zone = zone; }
+void WorldTimeAPI::setEndpoint(const QUrl& url) {
+    g_endpoint = url;
+}
+QUrl WorldTimeAPI::endpoint() {
+    return g_endpoint;
+}
+void WorldTimeAPI::setHttpClient(net::IHttpClient* client) {
+    g_client = client;
+}
+void WorldTimeAPI::setDeviceTimeZone(const QTimeZone& zone) {
+    g_zone = zone;
+}
 
-WorldTimeAPI::WorldTimeAPI(QObject* parent) : AppService(parent)
-{
+WorldTimeAPI::WorldTimeAPI(QObject* parent) : AppService(parent) {
     if (isDuplicate())
         return;
     const QDateTime now = QDateTime::currentDateTime().toTimeZone(deviceZone());
     _currentDateTime = QDateTime(now.date(), now.time(), deviceZone());
 }
 
-void WorldTimeAPI::start()
-{
+void WorldTimeAPI::start() {
     if (isDuplicate())
         return;
     qCInfo(lcTime).noquote() << "getting real datetime...";
@@ -45,8 +53,7 @@ void WorldTimeAPI::start()
     });
 }
 
-void WorldTimeAPI::onAnswer(bool ok, const QString& error, const QByteArray& body)
-{
+void WorldTimeAPI::onAnswer(bool ok, const QString& error, const QByteArray& body) {
     if (!ok) {
         qCWarning(lcTime).noquote() << "Error: " + error;
         emit requestFinished(false);
@@ -72,8 +79,7 @@ void WorldTimeAPI::onAnswer(bool ok, const QString& error, const QByteArray& bod
     emit requestFinished(true);
 }
 
-std::optional<QDateTime> WorldTimeAPI::ParseDateTime(const QString& text)
-{
+std::optional<QDateTime> WorldTimeAPI::ParseDateTime(const QString& text) {
     static const QRegularExpression datePart(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}"));
     static const QRegularExpression timePart(QStringLiteral("\\d{2}:\\d{2}:\\d{2}"));
     const auto date = datePart.match(text);
@@ -87,21 +93,18 @@ std::optional<QDateTime> WorldTimeAPI::ParseDateTime(const QString& text)
     return result;
 }
 
-QDateTime WorldTimeAPI::GetCurrentDateTime() const
-{
+QDateTime WorldTimeAPI::GetCurrentDateTime() const {
     // The whole run time since start-up is added to the base, whenever the
     // base was taken: the trusted time runs a little ahead, never behind.
     const double runTime = engine().clock().realTime();
     return _currentDateTime.addMSecs(static_cast<qint64>(runTime * 1000.0));
 }
 
-std::string WorldTimeAPI::GetCurrentTimestamp() const
-{
+std::string WorldTimeAPI::GetCurrentTimestamp() const {
     return std::to_string(GetCurrentDateTime().toMSecsSinceEpoch());
 }
 
-std::string WorldTimeAPI::GetLocalCurrentTimestamp()
-{
+std::string WorldTimeAPI::GetLocalCurrentTimestamp() {
     return std::to_string(QDateTime::currentSecsSinceEpoch());
 }
 

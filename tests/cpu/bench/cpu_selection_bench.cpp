@@ -15,21 +15,21 @@ using tavu::cpu::positions::MidGamePositions;
 using tavu::cpu::positions::Position;
 
 const std::vector<Position>& Positions() {
-  static const std::vector<Position> positions = MidGamePositions(256, 2024);
-  return positions;
+    static const std::vector<Position> positions = MidGamePositions(256, 2024);
+    return positions;
 }
 
 void SelectMove(benchmark::State& state, std::string_view difficulty) {
-  const auto& positions = Positions();
-  tavu::cpu::SeededRandom random(7);
-  tavu::cpu::CPUAlgorithm cpu(random);
-  std::size_t i = 0;
-  for (auto _ : state) {
-    const Position& p = positions[i++ % positions.size()];
-    auto move = cpu.TavuAlgorithm(p.players, p.p1PrevMoveObj, p.p2PrevMoveObj, difficulty);
-    benchmark::DoNotOptimize(move);
-  }
-  state.counters["positions"] = static_cast<double>(positions.size());
+    const auto& positions = Positions();
+    tavu::cpu::SeededRandom random(7);
+    tavu::cpu::CPUAlgorithm cpu(random);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const Position& p = positions[i++ % positions.size()];
+        auto move = cpu.TavuAlgorithm(p.players, p.p1PrevMoveObj, p.p2PrevMoveObj, difficulty);
+        benchmark::DoNotOptimize(move);
+    }
+    state.counters["positions"] = static_cast<double>(positions.size());
 }
 
 BENCHMARK_CAPTURE(SelectMove, easy, "easy");

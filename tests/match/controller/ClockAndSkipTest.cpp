@@ -14,17 +14,18 @@ struct ClockCase {
     const char* screen;
     const char* difficulty;
     double turnTime;
-    int allowance;                    // P1's skips at start
-    std::vector<bool> iconsVisible;   // children 0..3 of P1's life group
-    int timeoutsToLose;               // P1 time-outs until the match is lost
+    int allowance;                   // P1's skips at start
+    std::vector<bool> iconsVisible;  // children 0..3 of P1's life group
+    int timeoutsToLose;              // P1 time-outs until the match is lost
 };
 
-std::ostream& operator<<(std::ostream& os, const ClockCase& c) { return os << c.screen << "/" << c.difficulty; }
+std::ostream& operator<<(std::ostream& os, const ClockCase& c) {
+    return os << c.screen << "/" << c.difficulty;
+}
 
 class ClockRules : public MatchFixture, public ::testing::WithParamInterface<ClockCase> {};
 
-TEST_P(ClockRules, TurnTimeSkipsAndForfeit)
-{
+TEST_P(ClockRules, TurnTimeSkipsAndForfeit) {
     const ClockCase& c = GetParam();
     session().gameModeDifficulty = c.difficulty;
     session().selectedCity = {"101", 500, 100};
@@ -63,38 +64,44 @@ INSTANTIATE_TEST_SUITE_P(
                       ClockCase{"TComputerScene", "hard", 10, 3, {true, true, true, false}, 3},
                       ClockCase{"OnlineCPUScene", "", 30, 3, {true, true, true, false}, 3}));
 
-TEST(ClockNumber, NearestWholeWithHalvesToEven)
-{
+TEST(ClockNumber, NearestWholeWithHalvesToEven) {
     const std::vector<std::pair<double, const char*>> cases{
         {9.5, "10"}, {8.5, "8"}, {8.49, "8"}, {8.51, "9"}, {29.7, "30"}, {1.5, "2"}, {2.5, "2"}};
     for (const auto& [seconds, shown] : cases)
         EXPECT_EQ(PlayerMovementScript::ClockNumber(seconds).toStdString(), shown) << seconds;
 }
 
-TEST(Stopwatch, MinutesAndSeconds)
-{
+TEST(Stopwatch, MinutesAndSeconds) {
     const std::vector<std::pair<double, const char*>> cases{
         {0, "00:00"}, {9.99, "00:09"}, {61, "01:01"}, {600, "10:00"}, {3599, "59:59"}};
     for (const auto& [seconds, shown] : cases)
         EXPECT_EQ(OfflineTimerController::Format(seconds).toStdString(), shown) << seconds;
 }
 
-TEST(TurnTime, ByModeAndDifficulty)
-{
-    struct Row { const char* mode; const char* difficulty; double seconds; };
-    for (const Row& r : std::vector<Row>{{"cpu", "easy", 15}, {"cpu", "medium", 10}, {"cpu", "hard", 7},
-                                         {"tournamentcpu", "easy", 20}, {"tournamentcpu", "medium", 15},
-                                         {"tournamentcpu", "hard", 10}, {"online", "medium", 30},
-                                         {"onlinecpu", "easy", 30}, {"2player", "timer", 10}})
-        EXPECT_DOUBLE_EQ(PlayerInitScript::TurnTime(QString::fromLatin1(r.mode), QString::fromLatin1(r.difficulty)),
-                         r.seconds)
+TEST(TurnTime, ByModeAndDifficulty) {
+    struct Row {
+        const char* mode;
+        const char* difficulty;
+        double seconds;
+    };
+    for (const Row& r : std::vector<Row>{{"cpu", "easy", 15},
+                                         {"cpu", "medium", 10},
+                                         {"cpu", "hard", 7},
+                                         {"tournamentcpu", "easy", 20},
+                                         {"tournamentcpu", "medium", 15},
+                                         {"tournamentcpu", "hard", 10},
+                                         {"online", "medium", 30},
+                                         {"onlinecpu", "easy", 30},
+                                         {"2player", "timer", 10}})
+        EXPECT_DOUBLE_EQ(
+            PlayerInitScript::TurnTime(QString::fromLatin1(r.mode), QString::fromLatin1(r.difficulty)),
+            r.seconds)
             << r.mode << "/" << r.difficulty;
 }
 
 class Clock : public MatchFixture {};
 
-TEST_F(Clock, P2sClockRunsSlowerAndShowsItsNumber)
-{
+TEST_F(Clock, P2sClockRunsSlowerAndShowsItsNumber) {
     session().gameModeDifficulty = "easy";
     open("TComputerScene");
     ASSERT_TRUE(untilTurn(1));
@@ -108,8 +115,7 @@ TEST_F(Clock, P2sClockRunsSlowerAndShowsItsNumber)
     EXPECT_EQ(game().textCooldown2.toStdString(), "19");
 }
 
-TEST_F(Clock, TwoPersonMatchHasNoClockButAStopwatch)
-{
+TEST_F(Clock, TwoPersonMatchHasNoClockButAStopwatch) {
     open("OfflineScene");
     ASSERT_TRUE(runUntil([&] { return game().isGameReadyToPlay; }));
     const int first = game().Turn;
@@ -135,8 +141,7 @@ struct AbsenceCase {
 
 class Absence : public MatchFixture, public ::testing::WithParamInterface<AbsenceCase> {};
 
-TEST_P(Absence, OnlineClockMovesOnOrTheMatchIsLost)
-{
+TEST_P(Absence, OnlineClockMovesOnOrTheMatchIsLost) {
     const AbsenceCase& c = GetParam();
     open(c.screen);
     ASSERT_TRUE(untilTurn(1));
@@ -147,7 +152,8 @@ TEST_P(Absence, OnlineClockMovesOnOrTheMatchIsLost)
     engine.setApplicationPaused(false);
     EXPECT_EQ(game().isGameOver, c.lost);
     if (!c.lost) {
-        EXPECT_NEAR(game().cooldownTimer, before - (std::string(c.screen) == "ComputerScene" ? 0 : c.secondsAway), 1e-9);
+        EXPECT_NEAR(game().cooldownTimer,
+                    before - (std::string(c.screen) == "ComputerScene" ? 0 : c.secondsAway), 1e-9);
     }
 }
 

@@ -61,8 +61,7 @@ public:
 class MatchFixture : public ::testing::Test {
 protected:
     MatchFixture()
-        : store_(std::make_shared<prefs::MemoryPreferenceStore>(), "device-test"), random_(seed())
-    {
+        : store_(std::make_shared<prefs::MemoryPreferenceStore>(), "device-test"), random_(seed()) {
         GameSession::instance().reset();
         GameSession::instance().random = &random_;
         GameSession::instance().wallClockSeconds = [this] { return wallClock; };
@@ -71,8 +70,7 @@ protected:
         registerMatchScreens(engine.screens(), QUrl());
         engine.screens().registerScreen(QStringLiteral("DashboardScene"), QUrl());
     }
-    ~MatchFixture() override
-    {
+    ~MatchFixture() override {
         GameSession::instance().reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -81,8 +79,7 @@ protected:
     GameSession& session() { return GameSession::instance(); }
 
     // Opens a match screen and runs its first frame.
-    void open(const char* screenName)
-    {
+    void open(const char* screenName) {
         engine.screens().open(QString::fromLatin1(screenName));
         engine.advance(kFrame);  // the screen is created at the end of this frame
         engine.advance(kFrame);  // its components start
@@ -95,8 +92,7 @@ protected:
     void run(double seconds) { engine.runFor(seconds, kFrame); }
     // Runs until `done` holds; false if it did not within `limit` seconds.
     template <class F>
-    bool runUntil(F done, double limit = 120)
-    {
+    bool runUntil(F done, double limit = 120) {
         for (double t = 0; t < limit; t += kFrame) {
             if (done())
                 return true;
@@ -104,14 +100,12 @@ protected:
         }
         return done();
     }
-    bool untilTurn(int turn, double limit = 60)
-    {
+    bool untilTurn(int turn, double limit = 60) {
         return runUntil([&] { return game().Turn == turn && game().isGameReadyToPlay; }, limit);
     }
 
     // A drag through the board input, from point to point; true when committed.
-    bool drag(int from, int to)
-    {
+    bool drag(int from, int to) {
         const QString name = QStringLiteral("P%1_%2").arg(game().Turn == 2 ? 2 : 1).arg(from);
         if (!screen().beginDrag(name))
             return false;
@@ -122,8 +116,7 @@ protected:
         return BoardText(game().players) != before;
     }
     std::string board() { return BoardText(game().players); }
-    void setBoard(const char* text, int turn)
-    {
+    void setBoard(const char* text, int turn) {
         game().players = *ParseBoardText(text);
         // Beads follow the board: rename them in point order.
         int p1 = 0, p2 = 0;

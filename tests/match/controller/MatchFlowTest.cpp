@@ -14,18 +14,21 @@ namespace {
 
 // ---- Toss cards ------------------------------------------------------------
 
-TEST(TossCards, TemplateAndTextPerModeAndFirstMover)
-{
-    struct Row { const char* mode; Seed turn; const char* card; const char* text; };
+TEST(TossCards, TemplateAndTextPerModeAndFirstMover) {
+    struct Row {
+        const char* mode;
+        Seed turn;
+        const char* card;
+        const char* text;
+    };
     const QString longName = QStringLiteral("Bartholomewxyz");  // 14 characters
-    for (const Row& r : std::vector<Row>{
-             {"cpu", Seed::P1, "YouCard", "You Won The Toss"},
-             {"cpu", Seed::P2, "ComputerCard", "TAVU Won The Toss"},
-             {"online", Seed::P2, "OpponentCard", "Opponent Won The Toss"},
-             {"tournamentcpu", Seed::P1, "YouCard", "You Won The Toss"},
-             {"onlinecpu", Seed::P2, "OpponentCard", "Opponent Won The Toss"},
-             {"2player", Seed::P1, "Player1Card", "Bartholome Won The Toss"},
-             {"2player", Seed::P2, "Player2Card", "Ann Won The Toss"}}) {
+    for (const Row& r : std::vector<Row>{{"cpu", Seed::P1, "YouCard", "You Won The Toss"},
+                                         {"cpu", Seed::P2, "ComputerCard", "TAVU Won The Toss"},
+                                         {"online", Seed::P2, "OpponentCard", "Opponent Won The Toss"},
+                                         {"tournamentcpu", Seed::P1, "YouCard", "You Won The Toss"},
+                                         {"onlinecpu", Seed::P2, "OpponentCard", "Opponent Won The Toss"},
+                                         {"2player", Seed::P1, "Player1Card", "Bartholome Won The Toss"},
+                                         {"2player", Seed::P2, "Player2Card", "Ann Won The Toss"}}) {
         const auto card = PlayerTossNamingScript::TossCardFor(QString::fromLatin1(r.mode), r.turn, longName,
                                                               QStringLiteral("Ann"));
         EXPECT_EQ(card.templateName.toStdString(), r.card) << r.mode;
@@ -38,8 +41,7 @@ TEST(TossCards, TemplateAndTextPerModeAndFirstMover)
 class Flow : public MatchFixture {
 protected:
     // Plays until the match ends, both local sides (or P1 alone) by policy.
-    void playOut(AutoPlayerOptions options, double limit = 600)
-    {
+    void playOut(AutoPlayerOptions options, double limit = 600) {
         MatchAutoPlayer player(std::move(options), random_);
         for (double t = 0; t < limit && !game().winnerScreen; t += kFrame) {
             player.onFrame(screen(), engine.clock().time());
@@ -48,8 +50,7 @@ protected:
     }
 };
 
-TEST_F(Flow, TossAnnouncesTheFirstMoverThenPlayBegins)
-{
+TEST_F(Flow, TossAnnouncesTheFirstMoverThenPlayBegins) {
     open("ComputerScene");
     EXPECT_EQ(game().Turn, 0);
     run(0.4);
@@ -70,8 +71,7 @@ TEST_F(Flow, TossAnnouncesTheFirstMoverThenPlayBegins)
     EXPECT_FALSE(game().player2TurnPanelVisible);
 }
 
-TEST_F(Flow, RefusalsLeaveEverythingAndShowTheirMessage)
-{
+TEST_F(Flow, RefusalsLeaveEverythingAndShowTheirMessage) {
     open("ComputerScene");
     ASSERT_TRUE(untilTurn(1));
     const std::string before = board();
@@ -90,8 +90,7 @@ TEST_F(Flow, RefusalsLeaveEverythingAndShowTheirMessage)
     EXPECT_FALSE(game().p1ErrorVisible);
 }
 
-TEST_F(Flow, ReachableHighlightsAndPulseOnTurn)
-{
+TEST_F(Flow, ReachableHighlightsAndPulseOnTurn) {
     open("ComputerScene");
     ASSERT_TRUE(untilTurn(1));
     std::vector<int> lit;
@@ -109,8 +108,7 @@ TEST_F(Flow, ReachableHighlightsAndPulseOnTurn)
     EXPECT_DOUBLE_EQ(game().findBead("P2_1")->scale(), 1.0);
 }
 
-TEST_F(Flow, ComputerAnswersAboutThreeSecondsAfterAMove)
-{
+TEST_F(Flow, ComputerAnswersAboutThreeSecondsAfterAMove) {
     session().gameModeDifficulty = "medium";
     open("ComputerScene");
     ASSERT_TRUE(untilTurn(1));
@@ -127,8 +125,7 @@ TEST_F(Flow, ComputerAnswersAboutThreeSecondsAfterAMove)
     EXPECT_EQ(game().player1TurnText.toStdString(), "Your Turn");
 }
 
-TEST_F(Flow, DragCutOffByTheClock)
-{
+TEST_F(Flow, DragCutOffByTheClock) {
     session().gameModeDifficulty = "easy";
     open("ComputerScene");
     ASSERT_TRUE(untilTurn(1));
@@ -146,8 +143,7 @@ TEST_F(Flow, DragCutOffByTheClock)
     EXPECT_TRUE(game().player1LifeGroup[2]->used());
 }
 
-TEST_F(Flow, PauseFreezesTheClockAndContinueResumesIt)
-{
+TEST_F(Flow, PauseFreezesTheClockAndContinueResumesIt) {
     session().gameModeDifficulty = "easy";
     open("ComputerScene");
     ASSERT_TRUE(untilTurn(1));
@@ -164,8 +160,7 @@ TEST_F(Flow, PauseFreezesTheClockAndContinueResumesIt)
     EXPECT_NEAR(game().cooldownTimer, clock - 1, 2 * kFrame);
 }
 
-TEST_F(Flow, RestartGivesAFreshBoardAndToss)
-{
+TEST_F(Flow, RestartGivesAFreshBoardAndToss) {
     open("ComputerScene");
     ASSERT_TRUE(untilTurn(1));
     const Beed move = LegalMoves(game().players, Seed::P1, game().p1PrevMoveObj)[0];
@@ -181,8 +176,7 @@ TEST_F(Flow, RestartGivesAFreshBoardAndToss)
     EXPECT_TRUE(untilTurn(1, 20) || untilTurn(2, 1));
 }
 
-TEST_F(Flow, TwoPeopleEachMoveOnlyOnTheirTurn)
-{
+TEST_F(Flow, TwoPeopleEachMoveOnlyOnTheirTurn) {
     session().player1Name = QStringLiteral("Bartholomewxyz");
     session().player2Name = QStringLiteral("Ann");
     open("OfflineScene");
@@ -192,7 +186,8 @@ TEST_F(Flow, TwoPeopleEachMoveOnlyOnTheirTurn)
     EXPECT_FALSE(screen().beginDrag(first == 1 ? "P2_1" : "P1_7")) << "not that side's turn";
     EXPECT_TRUE(first == 1 ? drag(7, 4) : drag(1, 4));
     EXPECT_EQ(game().Turn, 3 - first);
-    EXPECT_EQ(first == 1 ? game().player2TurnText.toStdString() : game().player1TurnText.toStdString(), "Your Turn");
+    EXPECT_EQ(first == 1 ? game().player2TurnText.toStdString() : game().player1TurnText.toStdString(),
+              "Your Turn");
     EXPECT_EQ(game().player1TurnPanelVisible, first != 1);
     EXPECT_EQ(game().player2TurnPanelVisible, first == 1);
 }
@@ -212,13 +207,15 @@ protected:
     std::uint64_t seed() const override { return GetParam().seed; }
 };
 
-TEST_P(WholeMatches, EndOnTheWinnerPanelWithAConsistentResult)
-{
+TEST_P(WholeMatches, EndOnTheWinnerPanelWithAConsistentResult) {
     const WholeMatch& m = GetParam();
     session().gameModeDifficulty = m.difficulty;
     open(m.screen);
     bool ended = false, p1Won = false;
-    QObject::connect(&game(), &GameScript::matchEnded, [&](bool won) { ended = true; p1Won = won; });
+    QObject::connect(&game(), &GameScript::matchEnded, [&](bool won) {
+        ended = true;
+        p1Won = won;
+    });
     playOut({.p1Policy = m.p1Policy, .p2Policy = m.p2Policy, .thinkSeconds = 0.5});
     ASSERT_TRUE(ended);
     ASSERT_TRUE(game().winnerScreen);
@@ -232,19 +229,17 @@ TEST_P(WholeMatches, EndOnTheWinnerPanelWithAConsistentResult)
     EXPECT_FALSE(drag(0, 3)) << "nothing is accepted after the end";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    PerMode, WholeMatches,
-    ::testing::Values(WholeMatch{"ComputerScene", "easy", "hard", "", 1},
-                      WholeMatch{"ComputerScene", "medium", "random", "", 2},
-                      WholeMatch{"ComputerScene", "hard", "random", "", 3},
-                      WholeMatch{"ComputerScene", "hard", "easy", "", 4},
-                      WholeMatch{"OfflineScene", "", "hard", "random", 5},
-                      WholeMatch{"OfflineScene", "", "random", "hard", 6},
-                      WholeMatch{"TComputerScene", "medium", "hard", "", 7},
-                      WholeMatch{"OnlineCPUScene", "", "hard", "", 8}));
+INSTANTIATE_TEST_SUITE_P(PerMode, WholeMatches,
+                         ::testing::Values(WholeMatch{"ComputerScene", "easy", "hard", "", 1},
+                                           WholeMatch{"ComputerScene", "medium", "random", "", 2},
+                                           WholeMatch{"ComputerScene", "hard", "random", "", 3},
+                                           WholeMatch{"ComputerScene", "hard", "easy", "", 4},
+                                           WholeMatch{"OfflineScene", "", "hard", "random", 5},
+                                           WholeMatch{"OfflineScene", "", "random", "hard", 6},
+                                           WholeMatch{"TComputerScene", "medium", "hard", "", 7},
+                                           WholeMatch{"OnlineCPUScene", "", "hard", "", 8}));
 
-TEST_F(Flow, WinByAMoveShowsSplashAfterThreeSecondsAndPulsesTheWinner)
-{
+TEST_F(Flow, WinByAMoveShowsSplashAfterThreeSecondsAndPulsesTheWinner) {
     session().player1Name = QStringLiteral("Ann");
     session().player2Name = QStringLiteral("Bob");
     open("OfflineScene");
@@ -268,8 +263,7 @@ TEST_F(Flow, WinByAMoveShowsSplashAfterThreeSecondsAndPulsesTheWinner)
     EXPECT_TRUE(winner().starEffect1->running());
 }
 
-TEST_F(Flow, SecondPersonWinsWithTheirNameOnTheLostLayout)
-{
+TEST_F(Flow, SecondPersonWinsWithTheirNameOnTheLostLayout) {
     session().player1Name = QStringLiteral("Ann");
     session().player2Name = QStringLiteral("Bob");
     open("OfflineScene");
@@ -283,8 +277,7 @@ TEST_F(Flow, SecondPersonWinsWithTheirNameOnTheLostLayout)
     EXPECT_TRUE(winner().starEffect2->running());
 }
 
-TEST_F(Flow, ForfeitShowsTheSplashAfterOneSecondWithoutPulseOrSave)
-{
+TEST_F(Flow, ForfeitShowsTheSplashAfterOneSecondWithoutPulseOrSave) {
     FakeTournament tournament;
     session().tournament = &tournament;
     session().gameModeDifficulty = "hard";
@@ -300,8 +293,7 @@ TEST_F(Flow, ForfeitShowsTheSplashAfterOneSecondWithoutPulseOrSave)
     EXPECT_EQ(game().player1TurnText.toStdString(), "Opponent Won");
 }
 
-TEST_F(Flow, TournamentWinByAMoveIsSaved)
-{
+TEST_F(Flow, TournamentWinByAMoveIsSaved) {
     FakeTournament tournament;
     session().tournament = &tournament;
     open("TComputerScene");
@@ -324,15 +316,13 @@ struct PrizeCase {
     const char* rewardKey;
 };
 
-std::ostream& operator<<(std::ostream& os, const PrizeCase& c)
-{
+std::ostream& operator<<(std::ostream& os, const PrizeCase& c) {
     return os << c.screen << "/" << c.difficulty << (c.p1Wins ? " P1 wins" : " P1 loses");
 }
 
 class Prizes : public MatchFixture, public ::testing::WithParamInterface<PrizeCase> {};
 
-TEST_P(Prizes, PaidIntoTheWalletAfterTheirDelay)
-{
+TEST_P(Prizes, PaidIntoTheWalletAfterTheirDelay) {
     const PrizeCase& c = GetParam();
     FakeTournament tournament;
     tournament.lastMatch = c.lastTournamentMatch;
@@ -380,10 +370,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 class Stakes : public MatchFixture {};
 
-TEST_F(Stakes, PotLessOwnPenaltiesToTheWinnerAndHisPenaltiesToTheLoser)
-{
-    struct Row { bool p1Wins; int p1Loss, p2Loss; std::int64_t p1Prize, p2Prize; };
-    for (const Row& r : std::vector<Row>{{true, 200, 0, 1800, 200}, {false, 0, 100, 100, 1900}, {true, 0, 300, 2000, 0}}) {
+TEST_F(Stakes, PotLessOwnPenaltiesToTheWinnerAndHisPenaltiesToTheLoser) {
+    struct Row {
+        bool p1Wins;
+        int p1Loss, p2Loss;
+        std::int64_t p1Prize, p2Prize;
+    };
+    for (const Row& r :
+         std::vector<Row>{{true, 200, 0, 1800, 200}, {false, 0, 100, 100, 1900}, {true, 0, 300, 2000, 0}}) {
         PenaltyManager penalty;
         penalty.totalWinAmount = 2000;
         penalty.p1PenaltyLoss = r.p1Loss;
@@ -394,8 +388,7 @@ TEST_F(Stakes, PotLessOwnPenaltiesToTheWinnerAndHisPenaltiesToTheLoser)
     }
 }
 
-TEST_F(Flow, PrizeIsPaidEvenWhenThePlayerLeavesAtOnce)
-{
+TEST_F(Flow, PrizeIsPaidEvenWhenThePlayerLeavesAtOnce) {
     SaveLoadData::SetLong(SHA_PREF::COINS, std::int64_t{40});
     session().gameModeDifficulty = "hard";
     open("ComputerScene");
@@ -415,8 +408,7 @@ TEST_F(Flow, PrizeIsPaidEvenWhenThePlayerLeavesAtOnce)
 class Online : public Flow {
 protected:
     FakeMessaging messaging;
-    void SetUp() override
-    {
+    void SetUp() override {
         session().messaging = &messaging;
         session().playerId = "me";
         session().selectedCity = {"101", 1000, 100};
@@ -424,16 +416,14 @@ protected:
         open("OnlineScene");
         ASSERT_EQ(messaging.receiver, &movement());
     }
-    void beginWithP1()
-    {
+    void beginWithP1() {
         messaging.receiver->OnPlayerTurnCallback("me");
         ASSERT_TRUE(untilTurn(1, 6));
     }
     void opponentMoves(int from, int to) { messaging.receiver->OnPlayerMoveCallback({"opp", from, to}); }
 };
 
-TEST_F(Online, MovesGoOutAndComeInSlid)
-{
+TEST_F(Online, MovesGoOutAndComeInSlid) {
     EXPECT_EQ(game().Turn, 0);
     beginWithP1();
     EXPECT_EQ(game().player2Name.toStdString(), "Rival");
@@ -452,8 +442,7 @@ TEST_F(Online, MovesGoOutAndComeInSlid)
     EXPECT_EQ(game().Turn, 1);
 }
 
-TEST_F(Online, SkipMessageCountsOnceAndCostsThePenalty)
-{
+TEST_F(Online, SkipMessageCountsOnceAndCostsThePenalty) {
     beginWithP1();
     ASSERT_TRUE(drag(7, 4));
     run(1);
@@ -466,8 +455,7 @@ TEST_F(Online, SkipMessageCountsOnceAndCostsThePenalty)
     EXPECT_EQ(game().player2LifeGroup[2]->text().toStdString(), "-100");
 }
 
-TEST_F(Online, SilentOpponentIsChargedThenTakenToHaveLeft)
-{
+TEST_F(Online, SilentOpponentIsChargedThenTakenToHaveLeft) {
     beginWithP1();
     ASSERT_TRUE(drag(7, 4));
     // 1.3 x 29 s later the turn comes back without a word.
@@ -487,8 +475,7 @@ TEST_F(Online, SilentOpponentIsChargedThenTakenToHaveLeft)
     EXPECT_EQ(messaging.opponentLeft, 1);
 }
 
-TEST_F(Online, OwnTimeOutSendsTheSkipMessage)
-{
+TEST_F(Online, OwnTimeOutSendsTheSkipMessage) {
     beginWithP1();
     ASSERT_TRUE(untilTurn(2, 31));
     EXPECT_EQ(messaging.skipMessages, 1);

@@ -18,17 +18,17 @@ protected:
     tavudb::test::TempDir data;
     tavudb::test::TestServer server{data.path(), {"--rules", TAVU_DB_RULES}};
 
-    std::pair<int, QString> play(const QString& body)
-    {
+    std::pair<int, QString> play(const QString& body) {
         QFile f(dir.filePath(QStringLiteral("match.tavu")));
         EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Text));
         f.write("wait 4.5\ntap guestBtn\nwait 1\ntap guestLoginBtn\nwait 1.5\ntap tutorialDoneBtn\nwait 1\n");
         f.write(body.toUtf8());
         f.close();
         QProcess p;
-        p.start(QStringLiteral(TAVU_EXECUTABLE),
-                {"--offscreen", "--no-audio", "--profile-root", dir.filePath("profiles"), "--time-scale", "4",
-                 "--server", QStringLiteral("http://127.0.0.1:%1").arg(server.port()), "--script", f.fileName()});
+        p.start(
+            QStringLiteral(TAVU_EXECUTABLE),
+            {"--offscreen", "--no-audio", "--profile-root", dir.filePath("profiles"), "--time-scale", "4",
+             "--server", QStringLiteral("http://127.0.0.1:%1").arg(server.port()), "--script", f.fileName()});
         const bool finished = p.waitForFinished(120000);
         EXPECT_TRUE(finished) << "the game did not quit";
         return {finished && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
@@ -36,8 +36,7 @@ protected:
     }
 };
 
-TEST_F(MatchScreenScript, BeadDraggedOnTheBoardIsCommitted)
-{
+TEST_F(MatchScreenScript, BeadDraggedOnTheBoardIsCommitted) {
     // Whoever won the toss moves a bead to the centre; the other drag is
     // refused (not that side's turn, or the centre is taken).
     const QString shot = dir.filePath(QStringLiteral("move.png"));
@@ -59,20 +58,20 @@ TEST_F(MatchScreenScript, BeadDraggedOnTheBoardIsCommitted)
     EXPECT_FALSE(image.isNull());
 }
 
-TEST_F(MatchScreenScript, ComputerMatchFromTheDifficultyChooser)
-{
-    const auto [code, errors] = play(QStringLiteral("wait 4.5\n"
-                                                    "tap PlayWithComputerButton\n"
-                                                    "tap Difficulty_hard\n"
-                                                    "wait 1\n"
-                                                    "expect ComputerScene visible true\n"
-                                                    "expect TossArea visible true\n"
-                                                    "tap PauseButton\n"
-                                                    "expect PauseMenu visible true\n"
-                                                    "tap QuitButton\n"
-                                                    "wait 0.5\n"
-                                                    "expect DashboardScene visible true\n"
-                                                    "quit\n"));
+TEST_F(MatchScreenScript, ComputerMatchFromTheDifficultyChooser) {
+    const auto [code, errors] =
+        play(QStringLiteral("wait 4.5\n"
+                            "tap PlayWithComputerButton\n"
+                            "tap Difficulty_hard\n"
+                            "wait 1\n"
+                            "expect ComputerScene visible true\n"
+                            "expect TossArea visible true\n"
+                            "tap PauseButton\n"
+                            "expect PauseMenu visible true\n"
+                            "tap QuitButton\n"
+                            "wait 0.5\n"
+                            "expect DashboardScene visible true\n"
+                            "quit\n"));
     ASSERT_EQ(code, 0) << errors.toStdString();
 }
 

@@ -35,16 +35,19 @@ const char* kTree = R"js({
   "quiz": {"suggested_names": {"bob": {"id": "bob", "username": "Bob", "suggestedName": "Tavu Star"}}}
 })js";
 
-const char* kNewUser = R"js({"id": "carol", "name": "TAVU1003", "gmail": "", "profileImage": "", "avaterId": 101,
+const char* kNewUser =
+    R"js({"id": "carol", "name": "TAVU1003", "gmail": "", "profileImage": "", "avaterId": 101,
   "coins": 1000, "cash": 10, "loginType": 1, "phoneId": "carol", "fcmToken": "", "timestamp": "1700000000000",
   "phoneDetails": {"deviceId": "carol", "deviceModel": "m", "deviceName": "n", "operatingSystem": "o"}})js";
 
-const char* kWaitingList = R"js([{"playerId": "bob", "playerName": "Bob", "coins": 500, "beedID": 101, "boardID": 101,
+const char* kWaitingList =
+    R"js([{"playerId": "bob", "playerName": "Bob", "coins": 500, "beedID": 101, "boardID": 101,
   "flag": 2, "entryTime": "1700000000", "messageId": "R2", "roomId": "R2", "opponentId": "alice",
   "opponentBeedID": 102, "playAgain": false, "isDummyPlayer": "0"},
   {"isDummyPlayer": "-100", "playerName": "I was Busy , not playing now...", "playerId": "QUIT", "flag": 2}])js";
 
-const char* kPlayer = R"js({"playerId": "alice", "playerName": "Alice", "coins": 900, "beedID": 101, "boardID": 101,
+const char* kPlayer =
+    R"js({"playerId": "alice", "playerName": "Alice", "coins": 900, "beedID": 101, "boardID": 101,
   "flag": 2, "entryTime": "1700000000", "messageId": "R2", "roomId": "R2", "opponentId": "bob",
   "opponentBeedID": 102, "playAgain": false, "isDummyPlayer": "0"})js";
 
@@ -54,178 +57,199 @@ const char* kMessage = R"js({"messageType": 2, "from": 6, "to": 3, "message": 0,
 enum class Op { Read, Write, Remove };
 
 struct Case {
-  const char* name;
-  const char* who;  // "" : not signed in
-  Op op;
-  const char* path;
-  const char* value = nullptr;
-  bool allowed = false;
+    const char* name;
+    const char* who;  // "" : not signed in
+    Op op;
+    const char* path;
+    const char* value = nullptr;
+    bool allowed = false;
 };
 
 std::string readShippedRules() {
-  std::ifstream in(TAVU_DB_SHIPPED_RULES);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+    std::ifstream in(TAVU_DB_SHIPPED_RULES);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
 }
 
 class TavuRulesTest : public ::testing::TestWithParam<Case> {
- protected:
-  static void SetUpTestSuite() {
-    auto parsed = RuleSet::parse(readShippedRules());
-    ASSERT_TRUE(parsed.ok()) << parsed.error().message;
-    rules_ = new RuleSet(std::move(parsed).value());
-  }
-  static void TearDownTestSuite() { delete rules_; }
-
-  // Stores the value the way the tree does: arrays become index-keyed objects.
-  static Value stored(const Value& v) {
-    if (v.is_array()) {
-      Value out = Value::object();
-      for (std::size_t i = 0; i < v.size(); ++i) out[std::to_string(i)] = stored(v[i]);
-      return out;
+protected:
+    static void SetUpTestSuite() {
+        auto parsed = RuleSet::parse(readShippedRules());
+        ASSERT_TRUE(parsed.ok()) << parsed.error().message;
+        rules_ = new RuleSet(std::move(parsed).value());
     }
-    if (v.is_object()) {
-      Value out = Value::object();
-      for (auto it = v.begin(); it != v.end(); ++it) out[it.key()] = stored(*it);
-      return out;
-    }
-    return v;
-  }
+    static void TearDownTestSuite() { delete rules_; }
 
-  bool allowed(const Case& c) const {
-    const Value root = stored(Value::parse(kTree));
-    Value auth;
-    if (*c.who) {
-      auth = Value::object();
-      auth["uid"] = c.who;
-      auth["provider"] = "guest";
+    // Stores the value the way the tree does: arrays become index-keyed objects.
+    static Value stored(const Value& v) {
+        if (v.is_array()) {
+            Value out = Value::object();
+            for (std::size_t i = 0; i < v.size(); ++i)
+                out[std::to_string(i)] = stored(v[i]);
+            return out;
+        }
+        if (v.is_object()) {
+            Value out = Value::object();
+            for (auto it = v.begin(); it != v.end(); ++it)
+                out[it.key()] = stored(*it);
+            return out;
+        }
+        return v;
     }
-    const Path path = Path::parse(c.path).value();
-    if (c.op == Op::Read) return rules_->canRead(root, path, auth, kNow);
-    if (c.op == Op::Remove) return rules_->canWrite(root, path, nullptr, auth, kNow);
-    const Value value = stored(Value::parse(c.value));
-    return rules_->canWrite(root, path, &value, auth, kNow);
-  }
 
-  static RuleSet* rules_;
+    bool allowed(const Case& c) const {
+        const Value root = stored(Value::parse(kTree));
+        Value auth;
+        if (*c.who) {
+            auth = Value::object();
+            auth["uid"] = c.who;
+            auth["provider"] = "guest";
+        }
+        const Path path = Path::parse(c.path).value();
+        if (c.op == Op::Read)
+            return rules_->canRead(root, path, auth, kNow);
+        if (c.op == Op::Remove)
+            return rules_->canWrite(root, path, nullptr, auth, kNow);
+        const Value value = stored(Value::parse(c.value));
+        return rules_->canWrite(root, path, &value, auth, kNow);
+    }
+
+    static RuleSet* rules_;
 };
 
 RuleSet* TavuRulesTest::rules_ = nullptr;
 
 TEST_P(TavuRulesTest, AllowsWhatTheGameDoesAndNothingElse) {
-  EXPECT_EQ(allowed(GetParam()), GetParam().allowed) << GetParam().name;
+    EXPECT_EQ(allowed(GetParam()), GetParam().allowed) << GetParam().name;
 }
 
 std::string caseName(const ::testing::TestParamInfo<Case>& info) {
-  std::string name = info.param.name;
-  for (char& c : name)
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-  return name;
+    std::string name = info.param.name;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
 }
 
 constexpr bool allow = true, deny = false;
 
 INSTANTIATE_TEST_SUITE_P(
     Operators, TavuRulesTest,
-    ::testing::Values(Case{"settings read by anyone", "", Op::Read, "/settings", nullptr, allow},
-                      Case{"settings part read by anyone", "", Op::Read, "/settings/city/0", nullptr, allow},
-                      Case{"settings written by nobody", "alice", Op::Write, "/settings/isOnlineReal", "false", deny},
-                      Case{"settings removed by nobody", "alice", Op::Remove, "/settings", nullptr, deny},
-                      Case{"tournaments read by anyone", "", Op::Read, "/tournaments", nullptr, allow},
-                      Case{"tournaments written by nobody", "bob", Op::Write, "/tournaments/t2", R"js({"id": 2})js", deny},
-                      Case{"root read by nobody", "alice", Op::Read, "/", nullptr, deny},
-                      Case{"root written by nobody", "alice", Op::Write, "/", "{}", deny},
-                      Case{"unknown node", "alice", Op::Write, "/scratch", "1", deny},
-                      Case{"unknown node read", "alice", Op::Read, "/scratch", nullptr, deny}),
+    ::testing::Values(
+        Case{"settings read by anyone", "", Op::Read, "/settings", nullptr, allow},
+        Case{"settings part read by anyone", "", Op::Read, "/settings/city/0", nullptr, allow},
+        Case{"settings written by nobody", "alice", Op::Write, "/settings/isOnlineReal", "false", deny},
+        Case{"settings removed by nobody", "alice", Op::Remove, "/settings", nullptr, deny},
+        Case{"tournaments read by anyone", "", Op::Read, "/tournaments", nullptr, allow},
+        Case{"tournaments written by nobody", "bob", Op::Write, "/tournaments/t2", R"js({"id": 2})js", deny},
+        Case{"root read by nobody", "alice", Op::Read, "/", nullptr, deny},
+        Case{"root written by nobody", "alice", Op::Write, "/", "{}", deny},
+        Case{"unknown node", "alice", Op::Write, "/scratch", "1", deny},
+        Case{"unknown node read", "alice", Op::Read, "/scratch", nullptr, deny}),
     caseName);
 
 INSTANTIATE_TEST_SUITE_P(
     Users, TavuRulesTest,
-    ::testing::Values(Case{"users read signed out", "", Op::Read, "/users", nullptr, deny},
-                      Case{"one user read signed out", "", Op::Read, "/users/alice", nullptr, deny},
-                      Case{"leaderboard read signed in", "bob", Op::Read, "/users", nullptr, allow},
-                      Case{"foreign record read signed in", "bob", Op::Read, "/users/alice", nullptr, allow},
-                      Case{"account created", "carol", Op::Write, "/users/carol", kNewUser, allow},
-                      Case{"account created signed out", "", Op::Write, "/users/carol", kNewUser, deny},
-                      Case{"account created for another", "alice", Op::Write, "/users/carol", kNewUser, deny},
-                      Case{"own coins set", "alice", Op::Write, "/users/alice/coins", "1500", allow},
-                      Case{"own cash set", "alice", Op::Write, "/users/alice/cash", "0", allow},
-                      Case{"own coins negative", "alice", Op::Write, "/users/alice/coins", "-5", deny},
-                      Case{"own cash negative", "alice", Op::Write, "/users/alice/cash", "-1", deny},
-                      Case{"own coins fractional", "alice", Op::Write, "/users/alice/coins", "1.5", deny},
-                      Case{"own coins as text", "alice", Op::Write, "/users/alice/coins", "\"1000000\"", deny},
-                      Case{"own coins removed", "alice", Op::Remove, "/users/alice/coins", nullptr, deny},
-                      Case{"foreign coins set", "bob", Op::Write, "/users/alice/coins", "0", deny},
-                      Case{"foreign cash set", "bob", Op::Write, "/users/alice/cash", "0", deny},
-                      Case{"foreign coins set signed out", "", Op::Write, "/users/alice/coins", "0", deny},
-                      Case{"foreign record replaced", "bob", Op::Write, "/users/alice", R"js({"id": "alice", "coins": 0, "cash": 0})js", deny},
-                      Case{"foreign record removed", "bob", Op::Remove, "/users/alice", nullptr, deny},
-                      Case{"all users replaced", "bob", Op::Write, "/users", "{}", deny},
-                      Case{"own profile name", "alice", Op::Write, "/users/alice/name", "\"Ally\"", allow},
-                      Case{"own avatar", "alice", Op::Write, "/users/alice/avaterId", "105", allow},
-                      Case{"own picture", "alice", Op::Write, "/users/alice/profileImage", "\"\"", allow},
-                      Case{"own avatar as text", "alice", Op::Write, "/users/alice/avaterId", "\"105\"", deny},
-                      Case{"own record with id of another", "alice", Op::Write, "/users/alice", R"js({"id": "bob", "coins": 1, "cash": 1})js", deny},
-                      Case{"own id changed", "alice", Op::Write, "/users/alice/id", "\"bob\"", deny},
-                      Case{"own record without balances", "alice", Op::Write, "/users/alice", R"js({"id": "alice", "name": "A"})js", deny},
-                      Case{"own record with unknown field", "alice", Op::Write, "/users/alice/isAdmin", "true", deny},
-                      Case{"own phone details", "alice", Op::Write, "/users/alice/phoneDetails/deviceModel", "\"x\"", allow},
-                      Case{"own phone details unknown field", "alice", Op::Write, "/users/alice/phoneDetails/imei", "\"1\"", deny},
-                      Case{"coins of a record not yet made", "carol", Op::Write, "/users/carol/coins", "100", deny}),
+    ::testing::Values(
+        Case{"users read signed out", "", Op::Read, "/users", nullptr, deny},
+        Case{"one user read signed out", "", Op::Read, "/users/alice", nullptr, deny},
+        Case{"leaderboard read signed in", "bob", Op::Read, "/users", nullptr, allow},
+        Case{"foreign record read signed in", "bob", Op::Read, "/users/alice", nullptr, allow},
+        Case{"account created", "carol", Op::Write, "/users/carol", kNewUser, allow},
+        Case{"account created signed out", "", Op::Write, "/users/carol", kNewUser, deny},
+        Case{"account created for another", "alice", Op::Write, "/users/carol", kNewUser, deny},
+        Case{"own coins set", "alice", Op::Write, "/users/alice/coins", "1500", allow},
+        Case{"own cash set", "alice", Op::Write, "/users/alice/cash", "0", allow},
+        Case{"own coins negative", "alice", Op::Write, "/users/alice/coins", "-5", deny},
+        Case{"own cash negative", "alice", Op::Write, "/users/alice/cash", "-1", deny},
+        Case{"own coins fractional", "alice", Op::Write, "/users/alice/coins", "1.5", deny},
+        Case{"own coins as text", "alice", Op::Write, "/users/alice/coins", "\"1000000\"", deny},
+        Case{"own coins removed", "alice", Op::Remove, "/users/alice/coins", nullptr, deny},
+        Case{"foreign coins set", "bob", Op::Write, "/users/alice/coins", "0", deny},
+        Case{"foreign cash set", "bob", Op::Write, "/users/alice/cash", "0", deny},
+        Case{"foreign coins set signed out", "", Op::Write, "/users/alice/coins", "0", deny},
+        Case{"foreign record replaced", "bob", Op::Write, "/users/alice",
+             R"js({"id": "alice", "coins": 0, "cash": 0})js", deny},
+        Case{"foreign record removed", "bob", Op::Remove, "/users/alice", nullptr, deny},
+        Case{"all users replaced", "bob", Op::Write, "/users", "{}", deny},
+        Case{"own profile name", "alice", Op::Write, "/users/alice/name", "\"Ally\"", allow},
+        Case{"own avatar", "alice", Op::Write, "/users/alice/avaterId", "105", allow},
+        Case{"own picture", "alice", Op::Write, "/users/alice/profileImage", "\"\"", allow},
+        Case{"own avatar as text", "alice", Op::Write, "/users/alice/avaterId", "\"105\"", deny},
+        Case{"own record with id of another", "alice", Op::Write, "/users/alice",
+             R"js({"id": "bob", "coins": 1, "cash": 1})js", deny},
+        Case{"own id changed", "alice", Op::Write, "/users/alice/id", "\"bob\"", deny},
+        Case{"own record without balances", "alice", Op::Write, "/users/alice",
+             R"js({"id": "alice", "name": "A"})js", deny},
+        Case{"own record with unknown field", "alice", Op::Write, "/users/alice/isAdmin", "true", deny},
+        Case{"own phone details", "alice", Op::Write, "/users/alice/phoneDetails/deviceModel", "\"x\"",
+             allow},
+        Case{"own phone details unknown field", "alice", Op::Write, "/users/alice/phoneDetails/imei", "\"1\"",
+             deny},
+        Case{"coins of a record not yet made", "carol", Op::Write, "/users/carol/coins", "100", deny}),
     caseName);
 
 INSTANTIATE_TEST_SUITE_P(
     Online, TavuRulesTest,
-    ::testing::Values(Case{"waiting list read signed in", "alice", Op::Read, "/waiting_room_101", nullptr, allow},
-                      Case{"waiting list read signed out", "", Op::Read, "/waiting_room_101", nullptr, deny},
-                      Case{"waiting list paired", "alice", Op::Write, "/waiting_room_101", kWaitingList, allow},
-                      Case{"waiting list of a new city", "alice", Op::Write, "/waiting_room_102", kWaitingList, allow},
-                      Case{"waiting list signed out", "", Op::Write, "/waiting_room_101", kWaitingList, deny},
-                      Case{"waiting list not a list", "alice", Op::Write, "/waiting_room_101", "\"junk\"", deny},
-                      Case{"waiting entry without player", "alice", Op::Write, "/waiting_room_101", R"js([{"flag": 0}])js", deny},
-                      Case{"waiting entry with bad flag", "alice", Op::Write, "/waiting_room_101/0/flag", "\"2\"", deny},
-                      Case{"waiting entry with unknown field", "alice", Op::Write, "/waiting_room_101/0/coinsWon", "5", deny},
-                      Case{"prefix only", "alice", Op::Write, "/waiting_roomX", kWaitingList, deny},
-                      Case{"room created", "alice", Op::Write, "/gaming_room/R2/alice", kPlayer, allow},
-                      Case{"room creator", "alice", Op::Write, "/gaming_room/R2/creator", "\"alice\"", allow},
-                      Case{"room time", "alice", Op::Write, "/gaming_room/R2/createdTime", "\"1700000000\"", allow},
-                      Case{"rematch flag", "bob", Op::Write, "/gaming_room/R1/bob/playAgain", "true", allow},
-                      Case{"rematch flag as text", "bob", Op::Write, "/gaming_room/R1/bob/playAgain", "\"yes\"", deny},
-                      Case{"room member unknown field", "bob", Op::Write, "/gaming_room/R1/bob/coinsWon", "1", deny},
-                      Case{"room removed on forfeit", "bob", Op::Remove, "/gaming_room/R1", nullptr, allow},
-                      Case{"room signed out", "", Op::Write, "/gaming_room/R2/alice", kPlayer, deny},
-                      Case{"rooms read signed in", "bob", Op::Read, "/gaming_room/R1/alice/playAgain", nullptr, allow},
-                      Case{"rooms read signed out", "", Op::Read, "/gaming_room", nullptr, deny},
-                      Case{"all rooms removed", "bob", Op::Remove, "/gaming_room", nullptr, deny},
-                      Case{"channel created", "alice", Op::Write, "/game_messages/R2/bob",
-                           R"js({"messageId": "R2", "roomId": "R2", "playerId": "alice", "timestamp": "1"})js", allow},
-                      Case{"message appended", "alice", Op::Write, "/game_messages/R1/alice/messageData/1", kMessage, allow},
-                      Case{"acknowledgement to the other channel", "bob", Op::Write, "/game_messages/R1/alice/messageData/1",
-                           R"js({"messageType": 400, "from": -1, "to": -1, "message": 0, "turnMsg": "", "customData": "",
-                               "timestamp": "2", "desc": "Opponent Acknowledge msg"})js", allow},
-                      Case{"message without type", "alice", Op::Write, "/game_messages/R1/alice/messageData/1", R"js({"from": 1})js", deny},
-                      Case{"message with bad field", "alice", Op::Write, "/game_messages/R1/alice/messageData/1",
-                           R"js({"messageType": 2, "from": "six"})js", deny},
-                      Case{"channel removed", "bob", Op::Remove, "/game_messages/R1/alice", nullptr, allow},
-                      Case{"messages signed out", "", Op::Write, "/game_messages/R1/alice/messageData/1", kMessage, deny},
-                      Case{"messages read signed in", "bob", Op::Read, "/game_messages/R1/alice/messageData", nullptr, allow},
-                      Case{"messages read signed out", "", Op::Read, "/game_messages/R1", nullptr, deny}),
+    ::testing::Values(
+        Case{"waiting list read signed in", "alice", Op::Read, "/waiting_room_101", nullptr, allow},
+        Case{"waiting list read signed out", "", Op::Read, "/waiting_room_101", nullptr, deny},
+        Case{"waiting list paired", "alice", Op::Write, "/waiting_room_101", kWaitingList, allow},
+        Case{"waiting list of a new city", "alice", Op::Write, "/waiting_room_102", kWaitingList, allow},
+        Case{"waiting list signed out", "", Op::Write, "/waiting_room_101", kWaitingList, deny},
+        Case{"waiting list not a list", "alice", Op::Write, "/waiting_room_101", "\"junk\"", deny},
+        Case{"waiting entry without player", "alice", Op::Write, "/waiting_room_101", R"js([{"flag": 0}])js",
+             deny},
+        Case{"waiting entry with bad flag", "alice", Op::Write, "/waiting_room_101/0/flag", "\"2\"", deny},
+        Case{"waiting entry with unknown field", "alice", Op::Write, "/waiting_room_101/0/coinsWon", "5",
+             deny},
+        Case{"prefix only", "alice", Op::Write, "/waiting_roomX", kWaitingList, deny},
+        Case{"room created", "alice", Op::Write, "/gaming_room/R2/alice", kPlayer, allow},
+        Case{"room creator", "alice", Op::Write, "/gaming_room/R2/creator", "\"alice\"", allow},
+        Case{"room time", "alice", Op::Write, "/gaming_room/R2/createdTime", "\"1700000000\"", allow},
+        Case{"rematch flag", "bob", Op::Write, "/gaming_room/R1/bob/playAgain", "true", allow},
+        Case{"rematch flag as text", "bob", Op::Write, "/gaming_room/R1/bob/playAgain", "\"yes\"", deny},
+        Case{"room member unknown field", "bob", Op::Write, "/gaming_room/R1/bob/coinsWon", "1", deny},
+        Case{"room removed on forfeit", "bob", Op::Remove, "/gaming_room/R1", nullptr, allow},
+        Case{"room signed out", "", Op::Write, "/gaming_room/R2/alice", kPlayer, deny},
+        Case{"rooms read signed in", "bob", Op::Read, "/gaming_room/R1/alice/playAgain", nullptr, allow},
+        Case{"rooms read signed out", "", Op::Read, "/gaming_room", nullptr, deny},
+        Case{"all rooms removed", "bob", Op::Remove, "/gaming_room", nullptr, deny},
+        Case{"channel created", "alice", Op::Write, "/game_messages/R2/bob",
+             R"js({"messageId": "R2", "roomId": "R2", "playerId": "alice", "timestamp": "1"})js", allow},
+        Case{"message appended", "alice", Op::Write, "/game_messages/R1/alice/messageData/1", kMessage,
+             allow},
+        Case{"acknowledgement to the other channel", "bob", Op::Write,
+             "/game_messages/R1/alice/messageData/1",
+             R"js({"messageType": 400, "from": -1, "to": -1, "message": 0, "turnMsg": "", "customData": "",
+                               "timestamp": "2", "desc": "Opponent Acknowledge msg"})js",
+             allow},
+        Case{"message without type", "alice", Op::Write, "/game_messages/R1/alice/messageData/1",
+             R"js({"from": 1})js", deny},
+        Case{"message with bad field", "alice", Op::Write, "/game_messages/R1/alice/messageData/1",
+             R"js({"messageType": 2, "from": "six"})js", deny},
+        Case{"channel removed", "bob", Op::Remove, "/game_messages/R1/alice", nullptr, allow},
+        Case{"messages signed out", "", Op::Write, "/game_messages/R1/alice/messageData/1", kMessage, deny},
+        Case{"messages read signed in", "bob", Op::Read, "/game_messages/R1/alice/messageData", nullptr,
+             allow},
+        Case{"messages read signed out", "", Op::Read, "/game_messages/R1", nullptr, deny}),
     caseName);
 
 INSTANTIATE_TEST_SUITE_P(
     Quiz, TavuRulesTest,
-    ::testing::Values(Case{"own suggestion", "alice", Op::Write, "/quiz/suggested_names/alice",
-                           R"js({"id": "alice", "username": "Alice", "suggestedName": "Bead Master"})js", allow},
-                      Case{"suggestion for another", "alice", Op::Write, "/quiz/suggested_names/bob",
-                           R"js({"id": "bob", "username": "Bob", "suggestedName": "x"})js", deny},
-                      Case{"suggestion signed out", "", Op::Write, "/quiz/suggested_names/alice",
-                           R"js({"id": "alice", "username": "Alice", "suggestedName": "x"})js", deny},
-                      Case{"suggestion with another id", "alice", Op::Write, "/quiz/suggested_names/alice",
-                           R"js({"id": "bob", "username": "Alice", "suggestedName": "x"})js", deny},
-                      Case{"suggestion missing a field", "alice", Op::Write, "/quiz/suggested_names/alice",
-                           R"js({"id": "alice", "username": "Alice"})js", deny},
-                      Case{"suggestions read by nobody", "bob", Op::Read, "/quiz/suggested_names/bob", nullptr, deny}),
+    ::testing::Values(
+        Case{"own suggestion", "alice", Op::Write, "/quiz/suggested_names/alice",
+             R"js({"id": "alice", "username": "Alice", "suggestedName": "Bead Master"})js", allow},
+        Case{"suggestion for another", "alice", Op::Write, "/quiz/suggested_names/bob",
+             R"js({"id": "bob", "username": "Bob", "suggestedName": "x"})js", deny},
+        Case{"suggestion signed out", "", Op::Write, "/quiz/suggested_names/alice",
+             R"js({"id": "alice", "username": "Alice", "suggestedName": "x"})js", deny},
+        Case{"suggestion with another id", "alice", Op::Write, "/quiz/suggested_names/alice",
+             R"js({"id": "bob", "username": "Alice", "suggestedName": "x"})js", deny},
+        Case{"suggestion missing a field", "alice", Op::Write, "/quiz/suggested_names/alice",
+             R"js({"id": "alice", "username": "Alice"})js", deny},
+        Case{"suggestions read by nobody", "bob", Op::Read, "/quiz/suggested_names/bob", nullptr, deny}),
     caseName);
 
 }  // namespace

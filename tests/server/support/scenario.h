@@ -14,32 +14,32 @@
 namespace tavudb::test {
 
 struct Scenario {
-  std::string name;
-  nlohmann::json steps;
+    std::string name;
+    nlohmann::json steps;
 };
 
 // Every scenario of the file; the file is named at build time.
 const std::vector<Scenario>& protocolScenarios();
 
 struct TargetReply {
-  int status = 0;
-  std::string body;
-  std::string etag;
+    int status = 0;
+    std::string body;
+    std::string etag;
 };
 
 struct TargetEvent {
-  std::string event;
-  std::string data;
+    std::string event;
+    std::string data;
 };
 
 class ScenarioTarget {
- public:
-  virtual ~ScenarioTarget() = default;
-  virtual TargetReply request(const std::string& method, const std::string& path, const std::string& body,
-                              const std::vector<std::pair<std::string, std::string>>& headers) = 0;
-  virtual bool listen(const std::string& name, const std::string& path) = 0;
-  // The next event of stream `name`, waiting at most a few seconds.
-  virtual std::optional<TargetEvent> nextEvent(const std::string& name) = 0;
+public:
+    virtual ~ScenarioTarget() = default;
+    virtual TargetReply request(const std::string& method, const std::string& path, const std::string& body,
+                                const std::vector<std::pair<std::string, std::string>>& headers) = 0;
+    virtual bool listen(const std::string& name, const std::string& path) = 0;
+    // The next event of stream `name`, waiting at most a few seconds.
+    virtual std::optional<TargetEvent> nextEvent(const std::string& name) = 0;
 };
 
 // Runs every step with GoogleTest assertions.

@@ -12,41 +12,41 @@ namespace tavudb::test {
 
 // A temporary folder, removed with everything in it.
 class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
 
- private:
-  std::string path_;
+private:
+    std::string path_;
 };
 
 class TestServer {
- public:
-  // Starts tavu-db with --port 0 --data `dataDir` --no-seed, the open rules of
-  // the protocol scenarios and `extraArgs` (which may pass --seed DIR or
-  // --rules FILE instead).
-  TestServer(const std::string& dataDir, std::vector<std::string> extraArgs = {});
-  ~TestServer();
-  TestServer(const TestServer&) = delete;
-  TestServer& operator=(const TestServer&) = delete;
+public:
+    // Starts tavu-db with --port 0 --data `dataDir` --no-seed, the open rules of
+    // the protocol scenarios and `extraArgs` (which may pass --seed DIR or
+    // --rules FILE instead).
+    TestServer(const std::string& dataDir, std::vector<std::string> extraArgs = {});
+    ~TestServer();
+    TestServer(const TestServer&) = delete;
+    TestServer& operator=(const TestServer&) = delete;
 
-  bool running() const { return port_ != 0; }
-  unsigned short port() const { return port_; }
-  // What the server printed before it was ready (for failure messages).
-  const std::string& output() const { return output_; }
+    bool running() const { return port_ != 0; }
+    unsigned short port() const { return port_; }
+    // What the server printed before it was ready (for failure messages).
+    const std::string& output() const { return output_; }
 
-  void kill9();
-  // SIGTERM and wait; returns the exit status.
-  int stop();
+    void kill9();
+    // SIGTERM and wait; returns the exit status.
+    int stop();
 
- private:
-  pid_t pid_ = -1;
-  int outFd_ = -1;
-  unsigned short port_ = 0;
-  std::string output_;
+private:
+    pid_t pid_ = -1;
+    int outFd_ = -1;
+    unsigned short port_ = 0;
+    std::string output_;
 };
 
 // Runs tavu-db to completion with `args`; returns the exit code, fills `out`/`err`.

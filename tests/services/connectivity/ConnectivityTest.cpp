@@ -31,16 +31,15 @@ namespace {
 class ServiceTest : public ::testing::Test {
 protected:
     ServiceTest() : store_(std::make_shared<prefs::MemoryPreferenceStore>(), "device") {}
-    ~ServiceTest() override
-    {
-        NetworkConnection::setProbeAddress(QUrl(QString::fromLatin1(NetworkConnection::DEFAULT_PROBE_ADDRESS)));
+    ~ServiceTest() override {
+        NetworkConnection::setProbeAddress(
+            QUrl(QString::fromLatin1(NetworkConnection::DEFAULT_PROBE_ADDRESS)));
         NetworkConnection::setReachability({});
         UI_UpdateController::setUrlOpener({});
     }
 
     template <class Pred>
-    bool pumpUntil(Pred done)
-    {
+    bool pumpUntil(Pred done) {
         QElapsedTimer guard;
         guard.start();
         while (!done() && guard.elapsed() < 5000) {
@@ -66,8 +65,7 @@ public:
     void start() override { startTask(probe()); }
 
 private:
-    engine::Task probe()
-    {
+    engine::Task probe() {
         bool online = false;
         co_await NetworkConnection::HasConnection(online);
         answer = online;
@@ -76,15 +74,16 @@ private:
 
 struct ProbeCase {
     const char* name;
-    int status;   // 0: nobody listens
+    int status;  // 0: nobody listens
     bool connected;
 };
-void PrintTo(const ProbeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ProbeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ConnectionProbe : public ServiceTest, public ::testing::WithParamInterface<ProbeCase> {
 protected:
-    QUrl probeAddress()
-    {
+    QUrl probeAddress() {
         if (GetParam().status != 0) {
             server_.serve("/", {GetParam().status, "<html>tavu-db</html>", "text/html"});
             return server_.url("/");
@@ -97,8 +96,7 @@ protected:
     }
 };
 
-TEST_P(ConnectionProbe, ATimedTaskGetsTheAnswerWhileFramesGoOn)
-{
+TEST_P(ConnectionProbe, ATimedTaskGetsTheAnswerWhileFramesGoOn) {
     NetworkConnection::setProbeAddress(probeAddress());
     auto* probing = new ProbingComponent;
     probing->setParent(&engine_);
@@ -111,8 +109,7 @@ TEST_P(ConnectionProbe, ATimedTaskGetsTheAnswerWhileFramesGoOn)
     EXPECT_GT(frames_, 0) << "frames ran while the probe was out";
 }
 
-TEST_P(ConnectionProbe, ACallbackGetsTheSameAnswer)
-{
+TEST_P(ConnectionProbe, ACallbackGetsTheSameAnswer) {
     NetworkConnection::setProbeAddress(probeAddress());
     QObject context;
     std::optional<bool> answer;
@@ -123,12 +120,13 @@ TEST_P(ConnectionProbe, ACallbackGetsTheSameAnswer)
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ConnectionProbe,
-    ::testing::Values(ProbeCase{"server_up", 200, true}, ProbeCase{"server_down", 0, false},
-                      ProbeCase{"server_error", 500, false}, ProbeCase{"page_missing", 404, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Values(ProbeCase{"server_up", 200, true},
+                                           ProbeCase{"server_down", 0, false},
+                                           ProbeCase{"server_error", 500, false},
+                                           ProbeCase{"page_missing", 404, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ServiceTest, AProbeWhoseAskerIsGoneAnswersNobody)
-{
+TEST_F(ServiceTest, AProbeWhoseAskerIsGoneAnswersNobody) {
     server_.serve("/", {200, "ok", "text/plain"});
     NetworkConnection::setProbeAddress(server_.url("/"));
     bool called = false;
@@ -142,8 +140,7 @@ TEST_F(ServiceTest, AProbeWhoseAskerIsGoneAnswersNobody)
     EXPECT_FALSE(called);
 }
 
-TEST_F(ServiceTest, TheDeviceReportDecidesIsConnectedAndAFailureIsLogged)
-{
+TEST_F(ServiceTest, TheDeviceReportDecidesIsConnectedAndAFailureIsLogged) {
     LogCapture log;
     NetworkConnection::setReachability([] { return true; });
     EXPECT_TRUE(NetworkConnection::IsConnected());
@@ -161,16 +158,18 @@ struct VersionCase {
     const char* version;
     std::int64_t value;
 };
-void PrintTo(const VersionCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const VersionCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class VersionValue : public ::testing::TestWithParam<VersionCase> {};
 
-TEST_P(VersionValue, FollowsTheThousandsHundredsRule)
-{
+TEST_P(VersionValue, FollowsTheThousandsHundredsRule) {
     EXPECT_EQ(UpdateManager::getCurrentVersion(GetParam().version), GetParam().value);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, VersionValue,
+INSTANTIATE_TEST_SUITE_P(
+    Names, VersionValue,
     ::testing::Values(
         VersionCase{"three_parts", "1.2.3", 1203}, VersionCase{"two_digit_minor", "1.10.0", 2000},
         VersionCase{"two_zero_zero", "2.0.0", 2000}, VersionCase{"two_parts", "1.2", 0},
@@ -191,12 +190,13 @@ struct UpdateCase {
     const char* installed;
     bool alert;
 };
-void PrintTo(const UpdateCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const UpdateCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class UpdateCheck : public ServiceTest, public ::testing::WithParamInterface<UpdateCase> {
 protected:
-    void prepare(bool force = false)
-    {
+    void prepare(bool force = false) {
         const UpdateCase& c = GetParam();
         SaveLoadData::SetBoolean(SHA_PREF::IS_USER_LOGGED_IN, c.loggedIn);
         if (c.settingsCached) {
@@ -209,8 +209,7 @@ protected:
     int updateAlerts() { return Alerts::Instance()->count(Alerts::UPDATE_ALERT); }
 };
 
-TEST_P(UpdateCheck, ShowsTheAlertHalfASecondAfterStartOnlyForANewerVersion)
-{
+TEST_P(UpdateCheck, ShowsTheAlertHalfASecondAfterStartOnlyForANewerVersion) {
     prepare();
     LogCapture log;
     auto* manager = new UpdateManager(&engine_);
@@ -230,23 +229,22 @@ TEST_P(UpdateCheck, ShowsTheAlertHalfASecondAfterStartOnlyForANewerVersion)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, UpdateCheck,
-    ::testing::Values(
-        UpdateCase{"newer_published", true, true, " 1.3.0 ", "1.2.9", true},
-        UpdateCase{"patch_ten_below_minor_one", true, true, "1.0.10", "1.1.0", false},
-        UpdateCase{"two_zero_zero_equals_one_ten_zero", true, true, "2.0.0", "1.10.0", false},
-        UpdateCase{"same_version", true, true, "1.2.3", "1.2.3", false},
-        UpdateCase{"unparsable_published", true, true, "1.x.0", "0.0.1", false},
-        UpdateCase{"one_part_installed_is_zero", true, true, "0.0.1", "dev", true},
-        UpdateCase{"unparsable_installed_three_parts", true, true, "0.0.1", "1.2.dev", true},
-        UpdateCase{"not_logged_in", false, true, "9.0.0", "1.0.0", false},
-        UpdateCase{"no_settings", true, false, "9.0.0", "1.0.0", false}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UpdateCheck,
+    ::testing::Values(UpdateCase{"newer_published", true, true, " 1.3.0 ", "1.2.9", true},
+                      UpdateCase{"patch_ten_below_minor_one", true, true, "1.0.10", "1.1.0", false},
+                      UpdateCase{"two_zero_zero_equals_one_ten_zero", true, true, "2.0.0", "1.10.0", false},
+                      UpdateCase{"same_version", true, true, "1.2.3", "1.2.3", false},
+                      UpdateCase{"unparsable_published", true, true, "1.x.0", "0.0.1", false},
+                      UpdateCase{"one_part_installed_is_zero", true, true, "0.0.1", "dev", true},
+                      UpdateCase{"unparsable_installed_three_parts", true, true, "0.0.1", "1.2.dev", true},
+                      UpdateCase{"not_logged_in", false, true, "9.0.0", "1.0.0", false},
+                      UpdateCase{"no_settings", true, false, "9.0.0", "1.0.0", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the alerts
 
-TEST_F(ServiceTest, TheUpdateAlertTakesItsTextsFromTheSettingsAndHidesCloseWhenForced)
-{
+TEST_F(ServiceTest, TheUpdateAlertTakesItsTextsFromTheSettingsAndHidesCloseWhenForced) {
     Settings s;
     s.updateData = {"2.0.0", "Big update", "New boards inside", 0, true};
     UI_UpdateController forced(s);
@@ -264,8 +262,7 @@ TEST_F(ServiceTest, TheUpdateAlertTakesItsTextsFromTheSettingsAndHidesCloseWhenF
     EXPECT_FALSE(builtIn.closeButtonVisible());
 }
 
-TEST_F(ServiceTest, TheUpdateButtonOpensTheStorePageAndTheAlertStays)
-{
+TEST_F(ServiceTest, TheUpdateButtonOpensTheStorePageAndTheAlertStays) {
     std::vector<QUrl> opened;
     UI_UpdateController::setUrlOpener([&](const QUrl& url) { opened.push_back(url); });
     UI_UpdateController::setPackageId("org.tavu.test");
@@ -279,8 +276,7 @@ TEST_F(ServiceTest, TheUpdateButtonOpensTheStorePageAndTheAlertStays)
     UI_UpdateController::setPackageId("org.tavu.game");
 }
 
-TEST_F(ServiceTest, AlertsAreRemovedByTheirButtonsByATouchAndByTheNextScreen)
-{
+TEST_F(ServiceTest, AlertsAreRemovedByTheirButtonsByATouchAndByTheNextScreen) {
     Alerts* alerts = Alerts::Instance();
     auto* noConnection = qobject_cast<NoConnectionAlert*>(Alerts::Show(Alerts::NO_CONNECTION_ALERT));
     ASSERT_TRUE(noConnection);

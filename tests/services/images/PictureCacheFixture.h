@@ -26,8 +26,7 @@
 namespace tavu::testing {
 
 // Encoded bytes of a plain picture ("PNG" or "JPEG").
-inline QByteArray pictureBytes(int width, int height, QColor color, const char* format = "PNG")
-{
+inline QByteArray pictureBytes(int width, int height, QColor color, const char* format = "PNG") {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(color);
     QByteArray bytes;
@@ -39,17 +38,14 @@ inline QByteArray pictureBytes(int width, int height, QColor color, const char* 
 
 class PictureCacheFixture : public ::testing::Test {
 protected:
-    PictureCacheFixture()
-        : store_(std::make_shared<prefs::MemoryPreferenceStore>(), "test-device")
-    {
+    PictureCacheFixture() : store_(std::make_shared<prefs::MemoryPreferenceStore>(), "test-device") {
         ImageManager::SetBasePath(folder_.path() + "/images");
         ImageManager::setHttpClient(nullptr);
     }
 
     // Frames and network events until `done` holds (at most five seconds).
     template <class Pred>
-    bool pumpUntil(Pred done)
-    {
+    bool pumpUntil(Pred done) {
         QElapsedTimer guard;
         guard.start();
         while (!done() && guard.elapsed() < 5000) {
@@ -59,8 +55,7 @@ protected:
         return done();
     }
     // Lets pending network answers and frames run out (for "nothing more happens").
-    void settle(int rounds = 20)
-    {
+    void settle(int rounds = 20) {
         for (int i = 0; i < rounds; ++i) {
             QEventLoop().processEvents(QEventLoop::AllEvents, 5);
             engine_.advance(1.0 / 60.0);
@@ -68,15 +63,13 @@ protected:
     }
 
     // Serves a picture (or any bytes) at `path` and returns its address.
-    QString servePicture(const QString& path, QByteArray bytes, int status = 200)
-    {
+    QString servePicture(const QString& path, QByteArray bytes, int status = 200) {
         server_.serve(path, {status, std::move(bytes), "image/png"});
         return server_.url(path).toString();
     }
 
     ImageManager& cache() { return *ImageManager::Instance(); }
-    QStringList cacheFiles(const QString& sub = {}) const
-    {
+    QStringList cacheFiles(const QString& sub = {}) const {
         return QDir(ImageManager::BasePath() + sub).entryList(QDir::Files | QDir::Hidden);
     }
 

@@ -23,8 +23,7 @@ protected:
     ImageLoaderTest() { qml_.addImageProvider(TavuImageProvider::ID, new TavuImageProvider); }
 
     // An Image item showing `source`, created from QML.
-    std::unique_ptr<QObject> image(const QUrl& source)
-    {
+    std::unique_ptr<QObject> image(const QUrl& source) {
         QQmlComponent component(&qml_);
         component.setData("import QtQuick\nImage { asynchronous: true; cache: false }", QUrl());
         std::unique_ptr<QObject> item(component.beginCreate(qml_.rootContext()));
@@ -39,8 +38,7 @@ protected:
     QQmlEngine qml_;
 };
 
-TEST_F(ImageLoaderTest, AnUncachedPictureIsDownloadedIntoTheCacheAndShown)
-{
+TEST_F(ImageLoaderTest, AnUncachedPictureIsDownloadedIntoTheCacheAndShown) {
     const QString address = servePicture("/city/goa.png", pictureBytes(40, 30, Qt::red));
     auto item = image(TavuImageProvider::sourceFor(address));
     EXPECT_EQ(status(item.get()), kLoading);
@@ -53,8 +51,7 @@ TEST_F(ImageLoaderTest, AnUncachedPictureIsDownloadedIntoTheCacheAndShown)
     EXPECT_EQ(server_.requestCount(), 1);
 }
 
-TEST_F(ImageLoaderTest, ACachedPictureIsShownWithoutDownloading)
-{
+TEST_F(ImageLoaderTest, ACachedPictureIsShownWithoutDownloading) {
     const QString address = servePicture("/bead.png", pictureBytes(12, 12, Qt::blue));
     std::optional<bool> stored;
     cache().DownloadAndSaveImage(address, [&](bool ok) { stored = ok; });
@@ -67,8 +64,7 @@ TEST_F(ImageLoaderTest, ACachedPictureIsShownWithoutDownloading)
     EXPECT_EQ(server_.requestCount(), 1);
 }
 
-TEST_F(ImageLoaderTest, APictureBeingPreDownloadedIsNotFetchedTwice)
-{
+TEST_F(ImageLoaderTest, APictureBeingPreDownloadedIsNotFetchedTwice) {
     const QString address = servePicture("/board.png", pictureBytes(20, 20, Qt::green));
     cache().DownloadAndSaveImage(address);
     auto first = image(TavuImageProvider::sourceFor(address));
@@ -81,8 +77,7 @@ TEST_F(ImageLoaderTest, APictureBeingPreDownloadedIsNotFetchedTwice)
     EXPECT_EQ(server_.requestCount(), 1);
 }
 
-TEST_F(ImageLoaderTest, AFailedDownloadEndsInAnErrorAndCachesNothing)
-{
+TEST_F(ImageLoaderTest, AFailedDownloadEndsInAnErrorAndCachesNothing) {
     const QString address = servePicture("/broken.png", "<html>gone</html>");
     auto item = image(TavuImageProvider::sourceFor(address));
 
@@ -92,8 +87,7 @@ TEST_F(ImageLoaderTest, AFailedDownloadEndsInAnErrorAndCachesNothing)
     EXPECT_TRUE(cacheFiles().isEmpty());
 }
 
-TEST_F(ImageLoaderTest, ASubFolderRequestIsCachedInThatFolder)
-{
+TEST_F(ImageLoaderTest, ASubFolderRequestIsCachedInThatFolder) {
     const QString address = servePicture("/thumb.png", pictureBytes(8, 8, Qt::gray));
     auto item = image(TavuImageProvider::sourceFor(address, "thumbnails/"));
 
@@ -104,25 +98,23 @@ TEST_F(ImageLoaderTest, ASubFolderRequestIsCachedInThatFolder)
     EXPECT_EQ(cacheFiles("thumbnails"), QStringList{ImageManager::CreateMD5(address)});
 }
 
-TEST(ImageLoaderSource, TheIdGivesBackTheAddressAndFolder)
-{
+TEST(ImageLoaderSource, TheIdGivesBackTheAddressAndFolder) {
     for (const QString& address : {QStringLiteral("http://h:9/a b/c%20d.png?x=1&y=/2#f"),
-                                  QString::fromUtf8("https://h/caf\xc3\xa9.jpg"), QString()}) {
+                                   QString::fromUtf8("https://h/caf\xc3\xa9.jpg"), QString()}) {
         for (const QString& folder : {QString(), QStringLiteral("thumbnails/")}) {
             const QUrl source = TavuImageProvider::sourceFor(address, folder);
             ASSERT_EQ(source.scheme(), "image");
             ASSERT_EQ(source.host(), TavuImageProvider::ID);
             // What the QML engine hands the provider: the URL's path without its first '/'.
-            const auto request =
-                TavuImageProvider::parseId(source.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority).mid(1));
+            const auto request = TavuImageProvider::parseId(
+                source.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority).mid(1));
             EXPECT_EQ(request.address, address);
             EXPECT_EQ(request.subFolder, folder);
         }
     }
 }
 
-TEST_F(ImageLoaderTest, TheCachedImageItemShowsItsPlaceholderUntilThePictureIsReady)
-{
+TEST_F(ImageLoaderTest, TheCachedImageItemShowsItsPlaceholderUntilThePictureIsReady) {
     const QString address = servePicture("/avatar.png", pictureBytes(16, 16, Qt::yellow));
     QQmlComponent component(&qml_, QUrl::fromLocalFile(TAVU_QML_COMMON_DIR "/CachedImage.qml"));
     std::unique_ptr<QObject> root(component.beginCreate(qml_.rootContext()));

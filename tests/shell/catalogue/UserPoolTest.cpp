@@ -22,10 +22,11 @@ namespace {
 
 class UserPoolTest : public ::testing::Test {
 protected:
-    UserPoolTest() : store_(std::make_shared<prefs::MemoryPreferenceStore>(), "device") { CatalogueRandom::Seed(99); }
+    UserPoolTest() : store_(std::make_shared<prefs::MemoryPreferenceStore>(), "device") {
+        CatalogueRandom::Seed(99);
+    }
 
-    void cacheNames(std::vector<std::string> male, std::vector<std::string> female)
-    {
+    void cacheNames(std::vector<std::string> male, std::vector<std::string> female) {
         Settings s;
         for (auto& n : male)
             s.playerNames.maleNames.push_back({n});
@@ -33,14 +34,15 @@ protected:
             s.playerNames.femaleNames.push_back({n});
         SaveLoadData::SetModel(SHA_PREF::SETTINGS_MODEL, s);
     }
-    static bool in(const std::vector<int>& set, int id) { return std::find(set.begin(), set.end(), id) != set.end(); }
+    static bool in(const std::vector<int>& set, int id) {
+        return std::find(set.begin(), set.end(), id) != set.end();
+    }
     static bool isGuest(const online::User& u) { return u.name && u.name->rfind("Guest", 0) == 0; }
 
     ScopedPreferenceStore store_;
 };
 
-TEST_F(UserPoolTest, EachKindTakesItsNameFromTheSettingsListAndItsAvatarFromItsSet)
-{
+TEST_F(UserPoolTest, EachKindTakesItsNameFromTheSettingsListAndItsAvatarFromItsSet) {
     cacheNames({"Ravi", "Arjun"}, {"Meera"});
     std::map<std::string, int> kinds;
     for (int i = 0; i < 600; ++i) {
@@ -67,8 +69,7 @@ TEST_F(UserPoolTest, EachKindTakesItsNameFromTheSettingsListAndItsAvatarFromItsS
         EXPECT_GT(count, 120) << kind << ": one chance in three";
 }
 
-TEST_F(UserPoolTest, WithoutSettingsOrWithAnEmptyListTheBuiltInNamesAreUsed)
-{
+TEST_F(UserPoolTest, WithoutSettingsOrWithAnEmptyListTheBuiltInNamesAreUsed) {
     const std::set<std::string> builtIn(USER_POOL::names.begin(), USER_POOL::names.end());
     for (bool cached : {false, true}) {
         if (cached)
@@ -83,8 +84,7 @@ TEST_F(UserPoolTest, WithoutSettingsOrWithAnEmptyListTheBuiltInNamesAreUsed)
     }
 }
 
-TEST_F(UserPoolTest, TheRecordLooksLikeAGuestAccountMadeJustNow)
-{
+TEST_F(UserPoolTest, TheRecordLooksLikeAGuestAccountMadeJustNow) {
     const qint64 before = QDateTime::currentSecsSinceEpoch();
     for (int i = 0; i < 300; ++i) {
         const online::User u = USER_POOL::GetRandomOpponent();

@@ -29,8 +29,7 @@ constexpr const char* kPublished = R"({
   "playerNames": {"maleNames": [{"name": "Ravi"}, {"name": "Arjun"}], "femaleNames": [{"name": "Meera"}]}
 })";
 
-TEST(SettingsRecord, ReadsEveryMemberOfThePublishedNode)
-{
+TEST(SettingsRecord, ReadsEveryMemberOfThePublishedNode) {
     const auto s = tavu::record::fromJsonText<Settings>(kPublished);
     ASSERT_TRUE(s);
     EXPECT_TRUE(s->isOnlineReal);
@@ -53,24 +52,22 @@ TEST(SettingsRecord, ReadsEveryMemberOfThePublishedNode)
     EXPECT_EQ(s->playerNames.femaleNames[0].name, "Meera");
 }
 
-TEST(SettingsRecord, WritesTheDeclaredMemberNamesInOrder)
-{
+TEST(SettingsRecord, WritesTheDeclaredMemberNamesInOrder) {
     const auto s = tavu::record::fromJsonText<Settings>(kPublished);
     ASSERT_TRUE(s);
     const auto j = nlohmann::ordered_json::parse(tavu::record::toJsonText(*s));
     std::vector<std::string> keys;
     for (auto it = j.begin(); it != j.end(); ++it)
         keys.push_back(it.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"isOnlineReal", "boardVersion", "beadVersion", "adsData", "updateData",
-                                              "board", "bead", "city", "aboutUs", "customData", "otherAppsData",
-                                              "playerNames"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"isOnlineReal", "boardVersion", "beadVersion", "adsData",
+                                              "updateData", "board", "bead", "city", "aboutUs", "customData",
+                                              "otherAppsData", "playerNames"}));
     EXPECT_EQ(j["updateData"].begin().key(), "version_code");
     EXPECT_TRUE(j["board"][0].contains("sortOrder"));
     EXPECT_TRUE(j["city"][0].contains("entryAmt"));
 }
 
-TEST(SettingsRecord, SurvivesTheCacheRoundTrip)
-{
+TEST(SettingsRecord, SurvivesTheCacheRoundTrip) {
     tavu::ScopedPreferenceStore store(std::make_shared<tavu::prefs::MemoryPreferenceStore>(), "d");
     EXPECT_FALSE(tavu::GetCachedSettings());
     const auto published = tavu::record::fromJsonText<Settings>(kPublished);
@@ -87,14 +84,15 @@ struct PartialCase {
     const char* name;
     const char* json;
 };
-void PrintTo(const PartialCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PartialCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PartialSettings : public ::testing::TestWithParam<PartialCase> {};
 
 // Nodes missing members, or holding the wrong types, read with empty lists
 // and default values instead of failing.
-TEST_P(PartialSettings, MissingOrMistypedMembersLeaveEmptyListsAndDefaults)
-{
+TEST_P(PartialSettings, MissingOrMistypedMembersLeaveEmptyListsAndDefaults) {
     const auto s = tavu::record::fromJsonText<Settings>(GetParam().json);
     ASSERT_TRUE(s);
     EXPECT_TRUE(s->city.empty());
@@ -103,12 +101,14 @@ TEST_P(PartialSettings, MissingOrMistypedMembersLeaveEmptyListsAndDefaults)
     EXPECT_FALSE(s->updateData.isForceUpdate);
 }
 
-INSTANTIATE_TEST_SUITE_P(Nodes, PartialSettings,
-    ::testing::Values(
-        PartialCase{"no_city", R"({"isOnlineReal": true, "bead": [{"id": 101}]})"},
-        PartialCase{"empty_object", "{}"},
-        PartialCase{"city_not_a_list", R"({"city": {"id": 101}, "playerNames": "x", "updateData": 5})"},
-        PartialCase{"cities_of_the_wrong_type", R"({"city": [1, "two", null], "updateData": {"isForceUpdate": "yes"}})"}),
+INSTANTIATE_TEST_SUITE_P(
+    Nodes, PartialSettings,
+    ::testing::Values(PartialCase{"no_city", R"({"isOnlineReal": true, "bead": [{"id": 101}]})"},
+                      PartialCase{"empty_object", "{}"},
+                      PartialCase{"city_not_a_list",
+                                  R"({"city": {"id": 101}, "playerNames": "x", "updateData": 5})"},
+                      PartialCase{"cities_of_the_wrong_type",
+                                  R"({"city": [1, "two", null], "updateData": {"isForceUpdate": "yes"}})"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -143,14 +143,14 @@ protected:
 
     // The database's local copy of `path` came from the server and reached
     // the offline cache (as it does while a run goes on after the read).
-    bool waitForOfflineCopy(const std::string& path)
-    {
+    bool waitForOfflineCopy(const std::string& path) {
         bool copied = false;
         auto handle = online::DatabaseService::Instance()->root().child(path).addValueListener(
             [&](const rtdb::DataSnapshot& s) { copied = copied || s.exists(); });
         const bool ok = waitFor([&] { return copied; });
         handle.remove();
-        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         return ok;
     }
 

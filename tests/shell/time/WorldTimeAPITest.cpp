@@ -20,8 +20,7 @@ namespace {
 // Runs the Qt event loop until `done` holds (at most five seconds), so HTTP
 // answers from the loopback server are delivered.
 template <class Pred>
-bool pumpUntil(Pred done)
-{
+bool pumpUntil(Pred done) {
     QEventLoop loop;
     QTimer guard;
     guard.setSingleShot(true);
@@ -34,16 +33,14 @@ bool pumpUntil(Pred done)
 class WorldTimeTest : public ::testing::Test {
 protected:
     WorldTimeTest() { WorldTimeAPI::setDeviceTimeZone(QTimeZone(2 * 3600)); }
-    ~WorldTimeTest() override
-    {
+    ~WorldTimeTest() override {
         WorldTimeAPI::setDeviceTimeZone(QTimeZone::systemTimeZone());
         WorldTimeAPI::setEndpoint(QUrl(QString::fromLatin1(WorldTimeAPI::API_URL)));
     }
 
     // Creates the service against `path` of the test server and runs its
     // request to the end.
-    WorldTimeAPI* startService(const QString& path)
-    {
+    WorldTimeAPI* startService(const QString& path) {
         WorldTimeAPI::setEndpoint(server.url(path));
         auto* api = new WorldTimeAPI(&owner);
         bool finished = false;
@@ -58,14 +55,14 @@ protected:
     QObject owner;
 };
 
-TEST_F(WorldTimeTest, AnswerSetsTheBaseAndRunTimeIsAdded)
-{
+TEST_F(WorldTimeTest, AnswerSetsTheBaseAndRunTimeIsAdded) {
     server.serve("/api/ip", {200, R"({"datetime":"2024-05-01T14:03:27.5+02:00","unixtime":"1714565007"})"});
     WorldTimeAPI* api = startService("/api/ip");
     ASSERT_TRUE(api->IsTimeLodaed);
     engine.runFor(10.0, 0.5);
     // 14:03:27 read in a UTC+2 device zone, plus ten seconds of run time.
-    const qint64 expected = QDateTime(QDate(2024, 5, 1), QTime(12, 3, 37), QTimeZone::utc()).toMSecsSinceEpoch();
+    const qint64 expected =
+        QDateTime(QDate(2024, 5, 1), QTime(12, 3, 37), QTimeZone::utc()).toMSecsSinceEpoch();
     EXPECT_EQ(api->GetCurrentTimestamp(), std::to_string(expected));
 }
 
@@ -75,12 +72,13 @@ struct FailureCase {
     const char* body;
 };
 
-void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class WorldTimeFailures : public WorldTimeTest, public ::testing::WithParamInterface<FailureCase> {};
 
-TEST_P(WorldTimeFailures, KeepTheDeviceBase)
-{
+TEST_P(WorldTimeFailures, KeepTheDeviceBase) {
     server.serve("/t", {GetParam().status, GetParam().body});
     const qint64 before = QDateTime::currentMSecsSinceEpoch();
     WorldTimeAPI* api = startService(GetParam().status == 0 ? "/missing" : "/t");
@@ -92,15 +90,13 @@ TEST_P(WorldTimeFailures, KeepTheDeviceBase)
 INSTANTIATE_TEST_SUITE_P(
     WorldTime, WorldTimeFailures,
     ::testing::Values(FailureCase{"http_error", 500, R"({"datetime":"2024-05-01T14:03:27+02:00"})"},
-                      FailureCase{"not_found", 0, ""},
-                      FailureCase{"not_json", 200, "<html>busy</html>"},
+                      FailureCase{"not_found", 0, ""}, FailureCase{"not_json", 200, "<html>busy</html>"},
                       FailureCase{"no_datetime", 200, R"({"unixtime":"1714565007"})"},
                       FailureCase{"datetime_not_text", 200, R"({"datetime":17})"},
                       FailureCase{"no_time_part", 200, R"({"datetime":"2024-05-01"})"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(WorldTimeParse, DateAtStartAndFirstTimeAnywhere)
-{
+TEST(WorldTimeParse, DateAtStartAndFirstTimeAnywhere) {
     struct Case {
         const char* text;
         const char* expected;  // yyyy-MM-dd HH:mm:ss, or "" for none
@@ -110,7 +106,7 @@ TEST(WorldTimeParse, DateAtStartAndFirstTimeAnywhere)
         {"2024-05-01 junk 07:08:09 and 10:11:12", "2024-05-01 07:08:09"},
         {" 2024-05-01T14:03:27", ""},  // the date must stand at the very start
         {"2024-05-01T14:03", ""},
-        {"2024-13-45T14:03:27", ""},   // matches the pattern but is no date
+        {"2024-13-45T14:03:27", ""},  // matches the pattern but is no date
         {"", ""},
     };
     for (const auto& c : cases) {
@@ -120,8 +116,7 @@ TEST(WorldTimeParse, DateAtStartAndFirstTimeAnywhere)
     }
 }
 
-TEST(WorldTimeStamps, SecondsAndMillisecondsHaveTheirDigitCounts)
-{
+TEST(WorldTimeStamps, SecondsAndMillisecondsHaveTheirDigitCounts) {
     tavu::engine::Engine engine;
     QObject owner;
     auto* api = new WorldTimeAPI(&owner);
@@ -129,8 +124,7 @@ TEST(WorldTimeStamps, SecondsAndMillisecondsHaveTheirDigitCounts)
     EXPECT_EQ(api->GetCurrentTimestamp().size(), 13u);
 }
 
-TEST(WorldTimeService, ASecondCopyDestroysItselfAndTheFirstSurvives)
-{
+TEST(WorldTimeService, ASecondCopyDestroysItselfAndTheFirstSurvives) {
     tavu::engine::Engine engine;
     QObject screenA, screenB;
     auto* first = new WorldTimeAPI(&screenA);

@@ -39,7 +39,8 @@ template <typename Shade>
 void shadePixels(QImage& img, const QRect& area, Shade shade) {
     for (int y = area.top(); y <= area.bottom(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = area.left(); x <= area.right(); ++x) line[x] = shade(x, y).rgba();
+        for (int x = area.left(); x <= area.right(); ++x)
+            line[x] = shade(x, y).rgba();
     }
 }
 
@@ -56,19 +57,20 @@ QColor woodAt(double x, double y, const QColor& light, const QColor& dark, std::
 void paintWoodBase(QImage& img) {
     const QColor frameLight(0xA2, 0x62, 0x30), frameDark(0x5E, 0x34, 0x16);
     const QColor plankLight(0xE2, 0xA8, 0x68), plankDark(0xB0, 0x70, 0x3A);
-    shadePixels(img, img.rect(), [&](int x, int y) {
-        return woodAt(y * 0.9, x * 1.0, frameLight, frameDark, 11);
-    });
+    shadePixels(img, img.rect(),
+                [&](int x, int y) { return woodAt(y * 0.9, x * 1.0, frameLight, frameDark, 11); });
     const int inset = 54;
     const int planks = 5;
     const double plankW = (kSize - 2.0 * inset) / planks;
     shadePixels(img, QRect(inset, inset, kSize - 2 * inset, kSize - 2 * inset), [&](int x, int y) {
         const int plank = static_cast<int>((x - inset) / plankW);
-        QColor c = woodAt(x + plank * 173.0, y, plankLight, plankDark, 40u + static_cast<std::uint32_t>(plank));
+        QColor c =
+            woodAt(x + plank * 173.0, y, plankLight, plankDark, 40u + static_cast<std::uint32_t>(plank));
         const double tone = (plank % 2 == 0) ? 0.0 : 0.06;
         c = darker(c, tone);
         const double edge = std::fmod(x - inset, plankW);
-        if (edge < 2.0 || edge > plankW - 1.5) c = darker(c, 0.35);
+        if (edge < 2.0 || edge > plankW - 1.5)
+            c = darker(c, 0.35);
         return c;
     });
 }
@@ -95,7 +97,8 @@ void paintFrameBevel(QPainter& p, int inset, const QColor& light, const QColor& 
     p.setClipPath(inner);
     QPainterPath ring = inner.subtracted([&] {
         QPainterPath q;
-        q.addRoundedRect(QRectF(inset + 14, inset + 16, kSize - 2 * inset - 14, kSize - 2 * inset - 14), 18, 18);
+        q.addRoundedRect(QRectF(inset + 14, inset + 16, kSize - 2 * inset - 14, kSize - 2 * inset - 14), 18,
+                         18);
         return q;
     }());
     softShadow(p, ring, QColor(0, 0, 0, 150), QPointF(0, 0), 10);
@@ -238,9 +241,9 @@ void makeBoards(Output& out) {
     out.savePng(QStringLiteral("Boards/board1.png"), woodBoard());
     out.savePng(QStringLiteral("Boards/board2.png"), slateBoard());
     // The point table for screens that read data rather than a C++ header.
-    QByteArray json = "{\n  \"size\": 1024,\n  \"socketDiameter\": " +
-                      QByteArray::number(tavu::assets::kSocketDiameter) + ",\n  \"beadDiameter\": " +
-                      QByteArray::number(tavu::assets::kBeadOnBoard) + ",\n  \"points\": [\n";
+    QByteArray json =
+        "{\n  \"size\": 1024,\n  \"socketDiameter\": " + QByteArray::number(tavu::assets::kSocketDiameter) +
+        ",\n  \"beadDiameter\": " + QByteArray::number(tavu::assets::kBeadOnBoard) + ",\n  \"points\": [\n";
     for (int i = 0; i < 9; ++i) {
         const auto& f = tavu::assets::kBoardPoints[static_cast<std::size_t>(i)];
         json += "    {\"x\": " + QByteArray::number(f.x) + ", \"y\": " + QByteArray::number(f.y) + "}";

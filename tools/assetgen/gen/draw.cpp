@@ -20,7 +20,9 @@ std::uint64_t Rng::next() {
     return z ^ (z >> 31);
 }
 
-double Rng::uniform() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
+double Rng::uniform() {
+    return static_cast<double>(next() >> 11) * 0x1.0p-53;
+}
 
 namespace {
 
@@ -32,9 +34,13 @@ double latticeValue(int x, int y, std::uint32_t seed) {
     return static_cast<double>(h & 0xFFFFFFu) / static_cast<double>(0xFFFFFF);
 }
 
-double smooth(double t) { return t * t * (3.0 - 2.0 * t); }
+double smooth(double t) {
+    return t * t * (3.0 - 2.0 * t);
+}
 
-int clampByte(double v) { return std::clamp(static_cast<int>(std::lround(v)), 0, 255); }
+int clampByte(double v) {
+    return std::clamp(static_cast<int>(std::lround(v)), 0, 255);
+}
 
 }  // namespace
 
@@ -68,14 +74,17 @@ double fbm(double x, double y, int octaves, std::uint32_t seed) {
 
 QColor mix(const QColor& a, const QColor& b, double t) {
     t = std::clamp(t, 0.0, 1.0);
-    return QColor(clampByte(a.red() + (b.red() - a.red()) * t),
-                  clampByte(a.green() + (b.green() - a.green()) * t),
-                  clampByte(a.blue() + (b.blue() - a.blue()) * t),
-                  clampByte(a.alpha() + (b.alpha() - a.alpha()) * t));
+    return QColor(
+        clampByte(a.red() + (b.red() - a.red()) * t), clampByte(a.green() + (b.green() - a.green()) * t),
+        clampByte(a.blue() + (b.blue() - a.blue()) * t), clampByte(a.alpha() + (b.alpha() - a.alpha()) * t));
 }
 
-QColor lighter(const QColor& c, double t) { return mix(c, QColor(255, 255, 255, c.alpha()), t); }
-QColor darker(const QColor& c, double t) { return mix(c, QColor(0, 0, 0, c.alpha()), t); }
+QColor lighter(const QColor& c, double t) {
+    return mix(c, QColor(255, 255, 255, c.alpha()), t);
+}
+QColor darker(const QColor& c, double t) {
+    return mix(c, QColor(0, 0, 0, c.alpha()), t);
+}
 
 QColor withAlpha(const QColor& c, int alpha) {
     QColor r = c;
@@ -114,7 +123,8 @@ void boxPass(QImage& img, int radius, bool horizontal) {
         const int window = 2 * radius + 1;
         for (int i = -radius; i <= radius; ++i) {
             const auto& s = src[static_cast<std::size_t>(std::clamp(i, 0, len - 1))];
-            for (int k = 0; k < 4; ++k) acc[static_cast<std::size_t>(k)] += s[static_cast<std::size_t>(k)];
+            for (int k = 0; k < 4; ++k)
+                acc[static_cast<std::size_t>(k)] += s[static_cast<std::size_t>(k)];
         }
         for (int i = 0; i < len; ++i) {
             const QRgb out = qRgba(acc[1] / window, acc[2] / window, acc[3] / window, acc[0] / window);
@@ -125,7 +135,8 @@ void boxPass(QImage& img, int radius, bool horizontal) {
             const auto& add = src[static_cast<std::size_t>(std::clamp(i + radius + 1, 0, len - 1))];
             const auto& sub = src[static_cast<std::size_t>(std::clamp(i - radius, 0, len - 1))];
             for (int k = 0; k < 4; ++k)
-                acc[static_cast<std::size_t>(k)] += add[static_cast<std::size_t>(k)] - sub[static_cast<std::size_t>(k)];
+                acc[static_cast<std::size_t>(k)] +=
+                    add[static_cast<std::size_t>(k)] - sub[static_cast<std::size_t>(k)];
         }
     }
 }
@@ -133,7 +144,8 @@ void boxPass(QImage& img, int radius, bool horizontal) {
 }  // namespace
 
 void blur(QImage& img, int radius) {
-    if (radius <= 0) return;
+    if (radius <= 0)
+        return;
     img = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const int step = std::max(1, radius / 2);
     for (int pass = 0; pass < 3; ++pass) {
@@ -142,12 +154,11 @@ void blur(QImage& img, int radius) {
     }
 }
 
-void softShadow(QPainter& p, const QPainterPath& shape, const QColor& color, QPointF offset,
-                int blurRadius) {
-    const QRectF box = shape.boundingRect().adjusted(-3 * blurRadius, -3 * blurRadius,
-                                                     3 * blurRadius, 3 * blurRadius);
-    QImage layer = newImage(static_cast<int>(std::ceil(box.width())),
-                            static_cast<int>(std::ceil(box.height())));
+void softShadow(QPainter& p, const QPainterPath& shape, const QColor& color, QPointF offset, int blurRadius) {
+    const QRectF box =
+        shape.boundingRect().adjusted(-3 * blurRadius, -3 * blurRadius, 3 * blurRadius, 3 * blurRadius);
+    QImage layer =
+        newImage(static_cast<int>(std::ceil(box.width())), static_cast<int>(std::ceil(box.height())));
     {
         QPainter lp(&layer);
         setupPainter(lp);
@@ -244,7 +255,8 @@ bool Output::prepare(const QString& rel, QString& abs) {
 
 bool Output::savePng(const QString& rel, const QImage& img) {
     QString abs;
-    if (!prepare(rel, abs)) return false;
+    if (!prepare(rel, abs))
+        return false;
     // Straight (non-premultiplied) alpha keeps edge colours exact in the file.
     if (!img.convertToFormat(QImage::Format_ARGB32).save(abs, "PNG", 9)) {
         std::fprintf(stderr, "assetgen: cannot write %s\n", qPrintable(abs));
@@ -256,7 +268,8 @@ bool Output::savePng(const QString& rel, const QImage& img) {
 
 bool Output::saveBytes(const QString& rel, const QByteArray& bytes) {
     QString abs;
-    if (!prepare(rel, abs)) return false;
+    if (!prepare(rel, abs))
+        return false;
     QFile f(abs);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
         std::fprintf(stderr, "assetgen: cannot write %s\n", qPrintable(abs));

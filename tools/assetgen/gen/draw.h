@@ -22,7 +22,7 @@ class Rng {
 public:
     explicit Rng(std::uint64_t seed) : state_(seed) {}
     std::uint64_t next();
-    double uniform();                              // [0, 1)
+    double uniform();  // [0, 1)
     double range(double lo, double hi) { return lo + (hi - lo) * uniform(); }
     int below(int n) { return static_cast<int>(uniform() * n); }
 
@@ -46,8 +46,7 @@ void setupPainter(QPainter& p);
 void blur(QImage& img, int radius);
 
 // Paints a blurred copy of `shape` filled with `color`, shifted by `offset`.
-void softShadow(QPainter& p, const QPainterPath& shape, const QColor& color,
-                QPointF offset, int blurRadius);
+void softShadow(QPainter& p, const QPainterPath& shape, const QColor& color, QPointF offset, int blurRadius);
 
 // Glassy sphere shading for a shape: radial body gradient, rim darkening,
 // and a specular highlight in the upper left.
@@ -56,8 +55,7 @@ void glossyFill(QPainter& p, const QPainterPath& shape, const QColor& base);
 // A flat-ish filled badge with a top sheen, used for buttons and plates.
 void sheen(QPainter& p, const QPainterPath& shape, double strength = 0.35);
 
-QPainterPath starPath(QPointF centre, double outer, double inner, int points = 5,
-                      double rotationDeg = -90);
+QPainterPath starPath(QPointF centre, double outer, double inner, int points = 5, double rotationDeg = -90);
 QPainterPath heartPath(QPointF centre, double size);
 QPainterPath polygonPath(QPointF centre, double radius, int sides, double rotationDeg);
 

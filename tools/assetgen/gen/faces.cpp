@@ -9,7 +9,21 @@
 namespace assetgen {
 namespace {
 
-enum class Hair { Tufts, LongBangs, Spiky, Ponytail, Curly, SidePart, Puffs, Cap, LongStraight, RedCurls, TopBun, Receding, Mohawk };
+enum class Hair {
+    Tufts,
+    LongBangs,
+    Spiky,
+    Ponytail,
+    Curly,
+    SidePart,
+    Puffs,
+    Cap,
+    LongStraight,
+    RedCurls,
+    TopBun,
+    Receding,
+    Mohawk
+};
 
 struct FaceLook {
     QColor badge;
@@ -34,16 +48,21 @@ const FaceLook kFaces[13] = {
     // f1, neutral
     {palette::teal, kSkinWarm, kGinger, Hair::Tufts, palette::honey},
     // f2 .. f13
-    {QColor(0xF4, 0x8F, 0xB1), kSkinLight, kBrownHair, Hair::LongBangs, palette::plum, false, false, false, false, true, true},
+    {QColor(0xF4, 0x8F, 0xB1), kSkinLight, kBrownHair, Hair::LongBangs, palette::plum, false, false, false,
+     false, true, true},
     {palette::sky, kSkinLight, kBlack, Hair::Spiky, palette::coral},
-    {QColor(0xA7, 0x86, 0xE0), kSkinWarm, kBlonde, Hair::Ponytail, palette::berry, false, false, false, false, false, true},
+    {QColor(0xA7, 0x86, 0xE0), kSkinWarm, kBlonde, Hair::Ponytail, palette::berry, false, false, false, false,
+     false, true},
     {palette::coral, kSkinBrown, kBlack, Hair::Curly, palette::teal, false, true},
     {palette::leaf, kSkinLight, kGinger, Hair::SidePart, palette::navy, true},
     {palette::honey, kSkinDeep, kBlack, Hair::Puffs, palette::coral, false, false, false, false, true, true},
     {QColor(0x7F, 0xD1, 0xF5), kSkinTan, kDarkBrown, Hair::Cap, palette::leaf},
-    {palette::teal, kSkinTan, kBlack, Hair::LongStraight, palette::honey, true, false, false, false, false, true},
-    {QColor(0xFF, 0xA8, 0x8A), kSkinLight, kGinger, Hair::RedCurls, palette::sky, false, false, false, true, false, true},
-    {QColor(0x9C, 0xD8, 0x6E), kSkinBrown, kDarkBrown, Hair::TopBun, palette::plum, false, false, false, false, true, true},
+    {palette::teal, kSkinTan, kBlack, Hair::LongStraight, palette::honey, true, false, false, false, false,
+     true},
+    {QColor(0xFF, 0xA8, 0x8A), kSkinLight, kGinger, Hair::RedCurls, palette::sky, false, false, false, true,
+     false, true},
+    {QColor(0x9C, 0xD8, 0x6E), kSkinBrown, kDarkBrown, Hair::TopBun, palette::plum, false, false, false,
+     false, true, true},
     {QColor(0x9E, 0x7B, 0xC9), kSkinWarm, kGrey, Hair::Receding, palette::gold, true, false, true},
     {palette::honey, kSkinDeep, kBlack, Hair::Mohawk, palette::sky},
 };
@@ -80,47 +99,48 @@ void badge(QPainter& p, const QColor& colour, QPainterPath& clip) {
 void hairBack(QPainter& p, const FaceLook& f) {
     const QColor c = f.hair;
     switch (f.style) {
-    case Hair::LongBangs:
-    case Hair::LongStraight: {
-        QPainterPath back;
-        back.addRoundedRect(QRectF(kCx - kRx - 12, kCy - kRy - 10, 2 * kRx + 24, 2 * kRy + 50), 60, 60);
-        p.fillPath(back, darker(c, 0.12));
-        break;
-    }
-    case Hair::Ponytail: {
-        QPainterPath tail;
-        tail.moveTo(kCx + 40, kCy - 60);
-        tail.cubicTo(kCx + 120, kCy - 70, kCx + 110, kCy + 40, kCx + 78, kCy + 70);
-        tail.cubicTo(kCx + 90, kCy + 10, kCx + 70, kCy - 30, kCx + 40, kCy - 30);
-        tail.closeSubpath();
-        p.fillPath(tail, darker(c, 0.1));
-        break;
-    }
-    case Hair::Puffs:
-        p.setBrush(c);
-        p.setPen(Qt::NoPen);
-        p.drawEllipse(QPointF(kCx - 62, kCy - 62), 32, 32);
-        p.drawEllipse(QPointF(kCx + 62, kCy - 62), 32, 32);
-        break;
-    case Hair::RedCurls:
-    case Hair::Curly: {
-        p.setBrush(darker(c, 0.08));
-        p.setPen(Qt::NoPen);
-        const int n = f.style == Hair::RedCurls ? 16 : 12;
-        const double spread = f.style == Hair::RedCurls ? 1.15 : 0.8;
-        for (int i = 0; i < n; ++i) {
-            const double a = M_PI + (i + 0.5) * (M_PI * (1.0 + spread)) / n - M_PI * spread / 2;
-            p.drawEllipse(QPointF(kCx + std::cos(a) * (kRx + 6), kCy - 8 + std::sin(a) * (kRy + 2)), 22, 22);
+        case Hair::LongBangs:
+        case Hair::LongStraight: {
+            QPainterPath back;
+            back.addRoundedRect(QRectF(kCx - kRx - 12, kCy - kRy - 10, 2 * kRx + 24, 2 * kRy + 50), 60, 60);
+            p.fillPath(back, darker(c, 0.12));
+            break;
         }
-        break;
-    }
-    case Hair::TopBun:
-        p.setBrush(c);
-        p.setPen(Qt::NoPen);
-        p.drawEllipse(QPointF(kCx, kCy - kRy - 16), 28, 26);
-        break;
-    default:
-        break;
+        case Hair::Ponytail: {
+            QPainterPath tail;
+            tail.moveTo(kCx + 40, kCy - 60);
+            tail.cubicTo(kCx + 120, kCy - 70, kCx + 110, kCy + 40, kCx + 78, kCy + 70);
+            tail.cubicTo(kCx + 90, kCy + 10, kCx + 70, kCy - 30, kCx + 40, kCy - 30);
+            tail.closeSubpath();
+            p.fillPath(tail, darker(c, 0.1));
+            break;
+        }
+        case Hair::Puffs:
+            p.setBrush(c);
+            p.setPen(Qt::NoPen);
+            p.drawEllipse(QPointF(kCx - 62, kCy - 62), 32, 32);
+            p.drawEllipse(QPointF(kCx + 62, kCy - 62), 32, 32);
+            break;
+        case Hair::RedCurls:
+        case Hair::Curly: {
+            p.setBrush(darker(c, 0.08));
+            p.setPen(Qt::NoPen);
+            const int n = f.style == Hair::RedCurls ? 16 : 12;
+            const double spread = f.style == Hair::RedCurls ? 1.15 : 0.8;
+            for (int i = 0; i < n; ++i) {
+                const double a = M_PI + (i + 0.5) * (M_PI * (1.0 + spread)) / n - M_PI * spread / 2;
+                p.drawEllipse(QPointF(kCx + std::cos(a) * (kRx + 6), kCy - 8 + std::sin(a) * (kRy + 2)), 22,
+                              22);
+            }
+            break;
+        }
+        case Hair::TopBun:
+            p.setBrush(c);
+            p.setPen(Qt::NoPen);
+            p.drawEllipse(QPointF(kCx, kCy - kRy - 16), 28, 26);
+            break;
+        default:
+            break;
     }
 }
 
@@ -181,7 +201,8 @@ void features(QPainter& p, const FaceLook& f) {
     if (f.freckles) {
         p.setBrush(QColor(0xB0, 0x6A, 0x3A, 150));
         for (int s : {-1, 1})
-            for (int i = 0; i < 3; ++i) p.drawEllipse(QPointF(kCx + s * (34 + i * 6), kCy + 26 + (i % 2) * 5), 2, 2);
+            for (int i = 0; i < 3; ++i)
+                p.drawEllipse(QPointF(kCx + s * (34 + i * 6), kCy + 26 + (i % 2) * 5), 2, 2);
     }
     // Nose.
     p.setPen(QPen(darker(f.skin, 0.25), 3.5, Qt::SolidLine, Qt::RoundCap));
@@ -234,129 +255,132 @@ void hairFront(QPainter& p, const FaceLook& f) {
         return cut;
     };
     switch (f.style) {
-    case Hair::Tufts: {
-        QPainterPath h = cutBelow(kCy - 30);
-        for (int i = 0; i < 5; ++i) h.addEllipse(QPointF(kCx - 44 + i * 22, kCy - 34 + (i % 2) * 6), 15, 13);
-        p.fillPath(h.simplified(), c);
-        break;
-    }
-    case Hair::LongBangs:
-    case Hair::LongStraight: {
-        QPainterPath h = cutBelow(kCy - 26);
-        if (f.style == Hair::LongBangs) {
-            QPainterPath fringe;
-            fringe.moveTo(kCx - kRx, kCy - 10);
-            fringe.quadTo(kCx - 30, kCy - 34, kCx + 10, kCy - 26);
-            fringe.quadTo(kCx + 46, kCy - 20, kCx + kRx, kCy - 2);
-            fringe.lineTo(kCx + kRx, kCy - 60);
-            fringe.lineTo(kCx - kRx, kCy - 60);
-            fringe.closeSubpath();
-            h = h.united(top.intersected(fringe));
-            h.setFillRule(Qt::WindingFill);
-        } else {
-            // Centre parting with locks framing the face.
-            h.addEllipse(QPointF(kCx - kRx + 8, kCy + 10), 14, 56);
-            h.addEllipse(QPointF(kCx + kRx - 8, kCy + 10), 14, 56);
+        case Hair::Tufts: {
+            QPainterPath h = cutBelow(kCy - 30);
+            for (int i = 0; i < 5; ++i)
+                h.addEllipse(QPointF(kCx - 44 + i * 22, kCy - 34 + (i % 2) * 6), 15, 13);
+            p.fillPath(h.simplified(), c);
+            break;
         }
-        p.fillPath(h.simplified(), c);
-        break;
-    }
-    case Hair::Spiky: {
-        QPainterPath h = cutBelow(kCy - 34);
-        QPainterPath spikes;
-        spikes.moveTo(kCx - kRx - 4, kCy - 30);
-        for (int i = 0; i <= 6; ++i) {
-            const double x = kCx - kRx + i * (2 * kRx / 6.0);
-            spikes.lineTo(x - 10, kCy - kRy - 8 - (i % 2) * 6);
-            spikes.lineTo(x, kCy - 34);
+        case Hair::LongBangs:
+        case Hair::LongStraight: {
+            QPainterPath h = cutBelow(kCy - 26);
+            if (f.style == Hair::LongBangs) {
+                QPainterPath fringe;
+                fringe.moveTo(kCx - kRx, kCy - 10);
+                fringe.quadTo(kCx - 30, kCy - 34, kCx + 10, kCy - 26);
+                fringe.quadTo(kCx + 46, kCy - 20, kCx + kRx, kCy - 2);
+                fringe.lineTo(kCx + kRx, kCy - 60);
+                fringe.lineTo(kCx - kRx, kCy - 60);
+                fringe.closeSubpath();
+                h = h.united(top.intersected(fringe));
+                h.setFillRule(Qt::WindingFill);
+            } else {
+                // Centre parting with locks framing the face.
+                h.addEllipse(QPointF(kCx - kRx + 8, kCy + 10), 14, 56);
+                h.addEllipse(QPointF(kCx + kRx - 8, kCy + 10), 14, 56);
+            }
+            p.fillPath(h.simplified(), c);
+            break;
         }
-        spikes.lineTo(kCx + kRx + 4, kCy - 30);
-        spikes.closeSubpath();
-        p.fillPath(h.united(spikes).simplified(), c);
-        break;
-    }
-    case Hair::Ponytail:
-    case Hair::SidePart:
-    case Hair::Cap: {
-        QPainterPath h = cutBelow(kCy - 28);
-        QPainterPath swoop;
-        swoop.moveTo(kCx - kRx - 2, kCy - 6);
-        swoop.cubicTo(kCx - 50, kCy - 50, kCx + 10, kCy - 44, kCx + 20, kCy - 30);
-        swoop.lineTo(kCx + kRx, kCy - 60);
-        swoop.lineTo(kCx - kRx, kCy - 60);
-        swoop.closeSubpath();
-        h = h.united(top.intersected(swoop));
-        p.fillPath(h.simplified(), c);
-        if (f.style == Hair::Ponytail) {
-            p.setBrush(palette::berry);
-            p.setPen(Qt::NoPen);
-            p.drawEllipse(QPointF(kCx + 52, kCy - 58), 12, 9);
-            p.drawEllipse(QPointF(kCx + 70, kCy - 60), 12, 9);
-            p.setBrush(darker(palette::berry, 0.2));
-            p.drawEllipse(QPointF(kCx + 61, kCy - 59), 6, 6);
+        case Hair::Spiky: {
+            QPainterPath h = cutBelow(kCy - 34);
+            QPainterPath spikes;
+            spikes.moveTo(kCx - kRx - 4, kCy - 30);
+            for (int i = 0; i <= 6; ++i) {
+                const double x = kCx - kRx + i * (2 * kRx / 6.0);
+                spikes.lineTo(x - 10, kCy - kRy - 8 - (i % 2) * 6);
+                spikes.lineTo(x, kCy - 34);
+            }
+            spikes.lineTo(kCx + kRx + 4, kCy - 30);
+            spikes.closeSubpath();
+            p.fillPath(h.united(spikes).simplified(), c);
+            break;
         }
-        if (f.style == Hair::Cap) {
-            QPainterPath crown = ellipse(QPointF(kCx, kCy - 22), kRx + 6, kRy - 4);
-            QPainterPath keep;
-            keep.addRect(QRectF(0, 0, 256, kCy - 36));
-            crown = crown.intersected(keep);
-            QLinearGradient g(0, kCy - 100, 0, kCy - 36);
-            g.setColorAt(0, lighter(palette::berry, 0.2));
-            g.setColorAt(1, darker(palette::berry, 0.15));
-            p.fillPath(crown, g);
-            QPainterPath brim;
-            brim.addRoundedRect(QRectF(kCx - kRx - 6, kCy - 44, 2 * kRx + 44, 14), 7, 7);
-            p.fillPath(brim, darker(palette::berry, 0.25));
-            p.setBrush(Qt::white);
-            p.drawEllipse(QPointF(kCx, kCy - 66), 11, 11);
+        case Hair::Ponytail:
+        case Hair::SidePart:
+        case Hair::Cap: {
+            QPainterPath h = cutBelow(kCy - 28);
+            QPainterPath swoop;
+            swoop.moveTo(kCx - kRx - 2, kCy - 6);
+            swoop.cubicTo(kCx - 50, kCy - 50, kCx + 10, kCy - 44, kCx + 20, kCy - 30);
+            swoop.lineTo(kCx + kRx, kCy - 60);
+            swoop.lineTo(kCx - kRx, kCy - 60);
+            swoop.closeSubpath();
+            h = h.united(top.intersected(swoop));
+            p.fillPath(h.simplified(), c);
+            if (f.style == Hair::Ponytail) {
+                p.setBrush(palette::berry);
+                p.setPen(Qt::NoPen);
+                p.drawEllipse(QPointF(kCx + 52, kCy - 58), 12, 9);
+                p.drawEllipse(QPointF(kCx + 70, kCy - 60), 12, 9);
+                p.setBrush(darker(palette::berry, 0.2));
+                p.drawEllipse(QPointF(kCx + 61, kCy - 59), 6, 6);
+            }
+            if (f.style == Hair::Cap) {
+                QPainterPath crown = ellipse(QPointF(kCx, kCy - 22), kRx + 6, kRy - 4);
+                QPainterPath keep;
+                keep.addRect(QRectF(0, 0, 256, kCy - 36));
+                crown = crown.intersected(keep);
+                QLinearGradient g(0, kCy - 100, 0, kCy - 36);
+                g.setColorAt(0, lighter(palette::berry, 0.2));
+                g.setColorAt(1, darker(palette::berry, 0.15));
+                p.fillPath(crown, g);
+                QPainterPath brim;
+                brim.addRoundedRect(QRectF(kCx - kRx - 6, kCy - 44, 2 * kRx + 44, 14), 7, 7);
+                p.fillPath(brim, darker(palette::berry, 0.25));
+                p.setBrush(Qt::white);
+                p.drawEllipse(QPointF(kCx, kCy - 66), 11, 11);
+            }
+            break;
         }
-        break;
-    }
-    case Hair::Curly:
-    case Hair::RedCurls: {
-        QPainterPath h = cutBelow(kCy - 32);
-        for (int i = 0; i < 6; ++i) h.addEllipse(QPointF(kCx - 50 + i * 20, kCy - 40 + (i % 2) * 5), 14, 14);
-        p.fillPath(h.simplified(), c);
-        p.setPen(QPen(lighter(c, 0.25), 2.5));
-        p.setBrush(Qt::NoBrush);
-        for (int i = 0; i < 6; ++i) p.drawArc(QRectF(kCx - 58 + i * 20, kCy - 50 + (i % 2) * 5, 14, 14), 30 * 16, 160 * 16);
-        break;
-    }
-    case Hair::Puffs:
-    case Hair::TopBun: {
-        QPainterPath h = cutBelow(kCy - 30);
-        p.fillPath(h, c);
-        p.setPen(QPen(lighter(c, 0.3), 3));
-        p.setBrush(Qt::NoBrush);
-        p.drawArc(QRectF(kCx - 40, kCy - 74, 50, 40), 60 * 16, 80 * 16);
-        if (f.style == Hair::TopBun) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(palette::honey);
-            p.drawRoundedRect(QRectF(kCx - 20, kCy - kRy - 4, 40, 9), 4, 4);
+        case Hair::Curly:
+        case Hair::RedCurls: {
+            QPainterPath h = cutBelow(kCy - 32);
+            for (int i = 0; i < 6; ++i)
+                h.addEllipse(QPointF(kCx - 50 + i * 20, kCy - 40 + (i % 2) * 5), 14, 14);
+            p.fillPath(h.simplified(), c);
+            p.setPen(QPen(lighter(c, 0.25), 2.5));
+            p.setBrush(Qt::NoBrush);
+            for (int i = 0; i < 6; ++i)
+                p.drawArc(QRectF(kCx - 58 + i * 20, kCy - 50 + (i % 2) * 5, 14, 14), 30 * 16, 160 * 16);
+            break;
         }
-        break;
-    }
-    case Hair::Receding: {
-        for (int s : {-1, 1}) {
-            QPainterPath side;
-            side.addEllipse(QPointF(kCx + s * (kRx - 10), kCy - 24), 20, 30);
-            p.fillPath(side.intersected(top), c);
+        case Hair::Puffs:
+        case Hair::TopBun: {
+            QPainterPath h = cutBelow(kCy - 30);
+            p.fillPath(h, c);
+            p.setPen(QPen(lighter(c, 0.3), 3));
+            p.setBrush(Qt::NoBrush);
+            p.drawArc(QRectF(kCx - 40, kCy - 74, 50, 40), 60 * 16, 80 * 16);
+            if (f.style == Hair::TopBun) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(palette::honey);
+                p.drawRoundedRect(QRectF(kCx - 20, kCy - kRy - 4, 40, 9), 4, 4);
+            }
+            break;
         }
-        p.setPen(QPen(QColor(255, 255, 255, 90), 4, Qt::SolidLine, Qt::RoundCap));
-        p.drawArc(QRectF(kCx - 30, kCy - 66, 40, 30), 90 * 16, 70 * 16);
-        break;
-    }
-    case Hair::Mohawk: {
-        QPainterPath side = cutBelow(kCy - 34);
-        p.fillPath(side, withAlpha(c, 110));
-        QPainterPath strip;
-        strip.addRoundedRect(QRectF(kCx - 16, kCy - kRy - 26, 32, 70), 16, 16);
-        QLinearGradient g(0, kCy - kRy - 26, 0, kCy - 30);
-        g.setColorAt(0, palette::sky);
-        g.setColorAt(1, darker(palette::teal, 0.2));
-        p.fillPath(strip, g);
-        break;
-    }
+        case Hair::Receding: {
+            for (int s : {-1, 1}) {
+                QPainterPath side;
+                side.addEllipse(QPointF(kCx + s * (kRx - 10), kCy - 24), 20, 30);
+                p.fillPath(side.intersected(top), c);
+            }
+            p.setPen(QPen(QColor(255, 255, 255, 90), 4, Qt::SolidLine, Qt::RoundCap));
+            p.drawArc(QRectF(kCx - 30, kCy - 66, 40, 30), 90 * 16, 70 * 16);
+            break;
+        }
+        case Hair::Mohawk: {
+            QPainterPath side = cutBelow(kCy - 34);
+            p.fillPath(side, withAlpha(c, 110));
+            QPainterPath strip;
+            strip.addRoundedRect(QRectF(kCx - 16, kCy - kRy - 26, 32, 70), 16, 16);
+            QLinearGradient g(0, kCy - kRy - 26, 0, kCy - 30);
+            g.setColorAt(0, palette::sky);
+            g.setColorAt(1, darker(palette::teal, 0.2));
+            p.fillPath(strip, g);
+            break;
+        }
     }
 }
 
@@ -454,7 +478,8 @@ QImage drawRobot() {
 }  // namespace
 
 void makeFaces(Output& out) {
-    for (int i = 0; i < 13; ++i) out.savePng(QStringLiteral("Faces/f%1.png").arg(i + 1), drawFace(kFaces[i]));
+    for (int i = 0; i < 13; ++i)
+        out.savePng(QStringLiteral("Faces/f%1.png").arg(i + 1), drawFace(kFaces[i]));
     out.savePng(QStringLiteral("Faces/computer.png"), drawRobot());
 }
 

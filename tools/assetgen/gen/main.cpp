@@ -27,7 +27,8 @@ std::set<QString> readManifest(const QString& path, bool& ok) {
     ok = f.open(QIODevice::ReadOnly | QIODevice::Text);
     while (ok && !f.atEnd()) {
         const QString line = QString::fromUtf8(f.readLine()).trimmed();
-        if (!line.isEmpty() && !line.startsWith(QLatin1Char('#'))) names.insert(line);
+        if (!line.isEmpty() && !line.startsWith(QLatin1Char('#')))
+            names.insert(line);
     }
     return names;
 }
@@ -38,7 +39,8 @@ void writeSheet(const assetgen::Output& out, const QString& folder, const QStrin
     for (const QString& rel : out.written())
         if (rel.startsWith(folder) && rel.endsWith(QLatin1String(".png")))
             images.emplace_back(out.root() + QLatin1Char('/') + rel);
-    if (images.empty()) return;
+    if (images.empty())
+        return;
     const int cols = std::min<int>(7, static_cast<int>(images.size()));
     const int rows = (static_cast<int>(images.size()) + cols - 1) / cols;
     QImage sheet = assetgen::newImage(cols * cell, rows * cell, QColor(0xEE, 0xEE, 0xEE));
@@ -46,9 +48,11 @@ void writeSheet(const assetgen::Output& out, const QString& folder, const QStrin
     assetgen::setupPainter(p);
     for (int y = 0; y < sheet.height(); y += 16)
         for (int x = 0; x < sheet.width(); x += 16)
-            if (((x + y) / 16) % 2) p.fillRect(x, y, 16, 16, QColor(0xD4, 0xD4, 0xD4));
+            if (((x + y) / 16) % 2)
+                p.fillRect(x, y, 16, 16, QColor(0xD4, 0xD4, 0xD4));
     for (std::size_t i = 0; i < images.size(); ++i) {
-        const QImage scaled = images[i].scaled(cell - 8, cell - 8, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        const QImage scaled =
+            images[i].scaled(cell - 8, cell - 8, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         const int cx = static_cast<int>(i) % cols * cell + (cell - scaled.width()) / 2;
         const int cy = static_cast<int>(i) / cols * cell + (cell - scaled.height()) / 2;
         p.drawImage(cx, cy, scaled);
@@ -67,7 +71,8 @@ int main(int argc, char** argv) {
     const QCommandLineOption outOpt("out", "Output folder.", "dir");
     const QCommandLineOption fontOpt("font", "Bold font file for the wordmark.", "file");
     const QCommandLineOption manifestOpt("manifest", "Expected files.", "file");
-    const QCommandLineOption onlyOpt("only", "Families to make: beads,boards,faces,scenes,ui,sounds.", "list");
+    const QCommandLineOption onlyOpt("only", "Families to make: beads,boards,faces,scenes,ui,sounds.",
+                                     "list");
     const QCommandLineOption previewOpt("preview", "Folder for contact sheets.", "dir");
     parser.addOptions({outOpt, fontOpt, manifestOpt, onlyOpt, previewOpt});
     parser.process(app);
@@ -88,13 +93,20 @@ int main(int argc, char** argv) {
     auto wanted = [&](const char* name) { return only.isEmpty() || only.contains(QLatin1String(name)); };
 
     assetgen::Output out(parser.value(outOpt));
-    if (wanted("beads")) assetgen::makeBeads(out);
-    if (wanted("boards")) assetgen::makeBoards(out);
-    if (wanted("faces")) assetgen::makeFaces(out);
-    if (wanted("scenes")) assetgen::makeScenes(out, family);
-    if (wanted("ui")) assetgen::makeUi(out, family);
-    if (wanted("sounds")) assetgen::makeSounds(out);
-    if (!out.ok()) return 1;
+    if (wanted("beads"))
+        assetgen::makeBeads(out);
+    if (wanted("boards"))
+        assetgen::makeBoards(out);
+    if (wanted("faces"))
+        assetgen::makeFaces(out);
+    if (wanted("scenes"))
+        assetgen::makeScenes(out, family);
+    if (wanted("ui"))
+        assetgen::makeUi(out, family);
+    if (wanted("sounds"))
+        assetgen::makeSounds(out);
+    if (!out.ok())
+        return 1;
 
     if (parser.isSet(previewOpt)) {
         const QString dir = parser.value(previewOpt);
@@ -109,7 +121,8 @@ int main(int argc, char** argv) {
         bool ok = false;
         const std::set<QString> expected = readManifest(parser.value(manifestOpt), ok);
         if (!ok) {
-            std::fprintf(stderr, "assetgen: cannot read manifest %s\n", qPrintable(parser.value(manifestOpt)));
+            std::fprintf(stderr, "assetgen: cannot read manifest %s\n",
+                         qPrintable(parser.value(manifestOpt)));
             return 1;
         }
         const std::set<QString> written(out.written().begin(), out.written().end());
@@ -121,10 +134,12 @@ int main(int argc, char** argv) {
             }
         for (const QString& name : written)
             if (!expected.count(name)) {
-                std::fprintf(stderr, "assetgen: made %s, which the manifest does not list\n", qPrintable(name));
+                std::fprintf(stderr, "assetgen: made %s, which the manifest does not list\n",
+                             qPrintable(name));
                 ++problems;
             }
-        if (problems) return 1;
+        if (problems)
+            return 1;
     }
     return 0;
 }

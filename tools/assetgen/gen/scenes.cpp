@@ -51,7 +51,8 @@ void palm(QPainter& p, QPointF base, double height, double lean, const QColor& c
         const double rad = a * M_PI / 180.0;
         const double len = height * 0.42;
         const QPointF tip = top + QPointF(std::cos(rad) * len, std::sin(rad) * len * 0.6 + len * 0.35);
-        const QPointF mid = top + QPointF(std::cos(rad) * len * 0.55, std::sin(rad) * len * 0.55 - len * 0.05);
+        const QPointF mid =
+            top + QPointF(std::cos(rad) * len * 0.55, std::sin(rad) * len * 0.55 - len * 0.05);
         const QPointF normal(-std::sin(rad) * 10, std::cos(rad) * 10);
         QPainterPath leaf;
         leaf.moveTo(top);
@@ -60,7 +61,8 @@ void palm(QPainter& p, QPointF base, double height, double lean, const QColor& c
         p.fillPath(leaf, c);
     }
     p.setBrush(c);
-    for (int i = 0; i < 3; ++i) p.drawEllipse(top + QPointF(-7 + i * 7, 8 + (i % 2) * 4), 6, 6);
+    for (int i = 0; i < 3; ++i)
+        p.drawEllipse(top + QPointF(-7 + i * 7, 8 + (i % 2) * 4), 6, 6);
 }
 
 QImage goa() {
@@ -116,7 +118,8 @@ QImage goa() {
     for (int i = 0; i < 14; ++i) {
         const double y = horizon + 6 + i * 6.5;
         const double half = 60 - i * 3.0 + rng.range(-8, 8);
-        p.fillRect(QRectF(sun.x() - half + rng.range(-6, 6), y, 2 * half, 2.5), QColor(255, 230, 160, 200 - i * 10));
+        p.fillRect(QRectF(sun.x() - half + rng.range(-6, 6), y, 2 * half, 2.5),
+                   QColor(255, 230, 160, 200 - i * 10));
     }
     // Beach and surf line.
     QPainterPath beach;
@@ -247,7 +250,8 @@ QImage matchBackground() {
         p.setPen(Qt::NoPen);
         for (int i = 0; i < 160; ++i) {
             const QPointF c(rng.range(0, w), rng.range(0, h));
-            p.fillPath(polygonPath(c, rng.range(4, 12), 4, 0), QColor(255, 255, 255, static_cast<int>(rng.range(8, 26))));
+            p.fillPath(polygonPath(c, rng.range(4, 12), 4, 0),
+                       QColor(255, 255, 255, static_cast<int>(rng.range(8, 26))));
         }
     }
     Rng rng(2003);
@@ -312,7 +316,8 @@ QImage logo(const QString& family) {
     p.fillPath(rod, rg);
     const int beads[] = {1, 2, 1};
     for (int i = 0; i < 3; ++i) {
-        const QImage b = beadPicture(beads[i]).scaled(120, 120, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        const QImage b =
+            beadPicture(beads[i]).scaled(120, 120, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         p.drawImage(QPointF(300 + i * 182 - 40 + 30, 372), b);
     }
     p.end();
@@ -337,7 +342,9 @@ QImage appIcon() {
     p.fillRect(QRectF(0, 0, s, s), glow);
     // The board in miniature.
     const double lo = 110, hi = 402, mid = 256;
-    auto pt = [&](int i) { return QPointF(i % 3 == 0 ? lo : i % 3 == 1 ? mid : hi, i / 3 == 0 ? lo : i / 3 == 1 ? mid : hi); };
+    auto pt = [&](int i) {
+        return QPointF(i % 3 == 0 ? lo : i % 3 == 1 ? mid : hi, i / 3 == 0 ? lo : i / 3 == 1 ? mid : hi);
+    };
     const int lines[20][2] = {{0, 1}, {1, 2}, {3, 4}, {4, 5}, {6, 7}, {7, 8}, {0, 3}, {3, 6}, {1, 4}, {4, 7},
                               {2, 5}, {5, 8}, {0, 4}, {4, 8}, {2, 4}, {4, 6}, {1, 3}, {1, 5}, {3, 7}, {5, 7}};
     QPainterPath path;

@@ -38,11 +38,13 @@ public:
 
     QByteArray wav(double peak = 0.85) const {
         double maxAbs = 1e-9;
-        for (double s : buf_) maxAbs = std::max(maxAbs, std::abs(s));
+        for (double s : buf_)
+            maxAbs = std::max(maxAbs, std::abs(s));
         const double gain = peak / maxAbs;
         QByteArray out;
         auto u32 = [&](std::uint32_t v) {
-            for (int i = 0; i < 4; ++i) out.append(static_cast<char>((v >> (8 * i)) & 0xFF));
+            for (int i = 0; i < 4; ++i)
+                out.append(static_cast<char>((v >> (8 * i)) & 0xFF));
         };
         auto u16 = [&](std::uint16_t v) {
             out.append(static_cast<char>(v & 0xFF));
@@ -64,7 +66,8 @@ public:
         u32(dataBytes);
         for (double s : buf_) {
             const double v = std::tanh(s * gain * 1.1) / std::tanh(1.1);
-            u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(std::clamp(v, -1.0, 1.0) * 32767.0))));
+            u16(static_cast<std::uint16_t>(
+                static_cast<std::int16_t>(std::lround(std::clamp(v, -1.0, 1.0) * 32767.0))));
         }
         return out;
     }
@@ -75,11 +78,14 @@ private:
     std::vector<double> buf_;
 };
 
-double midiHz(int note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0); }
+double midiHz(int note) {
+    return 440.0 * std::pow(2.0, (note - 69) / 12.0);
+}
 
 // Attack/decay envelope that reaches zero at `dur`.
 double env(double t, double dur, double attack, double decay) {
-    if (t < attack) return t / attack;
+    if (t < attack)
+        return t / attack;
     const double fade = std::clamp((dur - t) / 0.02, 0.0, 1.0);
     return std::exp(-(t - attack) / decay) * fade;
 }
@@ -119,7 +125,8 @@ auto pad(double hz, double dur, double amp) {
         const double a = std::min(1.0, t / 0.4) * std::min(1.0, (dur - t) / 0.5);
         double s = 0;
         for (double detune : {0.997, 1.0, 1.003})
-            for (int n = 1; n <= 4; ++n) s += std::sin(kTau * hz * detune * n * t + n) / (n * n);
+            for (int n = 1; n <= 4; ++n)
+                s += std::sin(kTau * hz * detune * n * t + n) / (n * n);
         return amp * std::max(0.0, a) * s / 3.0;
     };
 }
@@ -169,7 +176,8 @@ void clapHit(Track& tr, double at, double amp, double centreHz, std::uint64_t se
     const double b1 = 2 * r * std::cos(w), b2 = -r * r;
     double y1 = 0, y2 = 0;
     tr.add(at, 0.08, [&](double t) {
-        const double burst = (t < 0.012) ? (std::fmod(t, 0.004) < 0.0015 ? 1.0 : 0.3) : std::exp(-(t - 0.012) * 60);
+        const double burst =
+            (t < 0.012) ? (std::fmod(t, 0.004) < 0.0015 ? 1.0 : 0.3) : std::exp(-(t - 0.012) * 60);
         const double y = n.next() * (1 - r) * 4 + b1 * y1 + b2 * y2;
         y2 = y1;
         y1 = y;
@@ -185,23 +193,30 @@ struct Song {
 
 QByteArray menuMusic() {
     const Song song{96,
-                    {{60, 64, 67}, {57, 60, 64}, {53, 57, 60}, {55, 59, 62},
-                     {60, 64, 67}, {57, 60, 64}, {53, 57, 60}, {55, 59, 62}},
-                    {76, 0, 79, 0, 81, 79, 76, 0,  72, 0, 76, 0, 74, 0, 72, 0,
-                     69, 0, 72, 0, 74, 76, 74, 0,  74, 0, 0, 71, 74, 0, 79, 0,
-                     76, 79, 81, 0, 79, 76, 72, 0, 69, 72, 76, 0, 74, 72, 69, 0,
-                     77, 0, 76, 0, 74, 0, 72, 74,  71, 0, 74, 0, 67, 0, 0, 0}};
+                    {{60, 64, 67},
+                     {57, 60, 64},
+                     {53, 57, 60},
+                     {55, 59, 62},
+                     {60, 64, 67},
+                     {57, 60, 64},
+                     {53, 57, 60},
+                     {55, 59, 62}},
+                    {76, 0,  79, 0, 81, 79, 76, 0, 72, 0, 76, 0,  74, 0, 72, 0,  69, 0, 72, 0,  74, 76,
+                     74, 0,  74, 0, 0,  71, 74, 0, 79, 0, 76, 79, 81, 0, 79, 76, 72, 0, 69, 72, 76, 0,
+                     74, 72, 69, 0, 77, 0,  76, 0, 74, 0, 72, 74, 71, 0, 74, 0,  67, 0, 0,  0}};
     const double beat = 60.0 / song.bpm;
     const double bar = 4 * beat;
     Track tr(22050, bar * static_cast<double>(song.chords.size()), true);
     for (std::size_t b = 0; b < song.chords.size(); ++b) {
         const double t0 = static_cast<double>(b) * bar;
-        for (int note : song.chords[b]) tr.add(t0, bar + 0.5, pad(midiHz(note), bar + 0.5, 0.08));
+        for (int note : song.chords[b])
+            tr.add(t0, bar + 0.5, pad(midiHz(note), bar + 0.5, 0.08));
         const int root = song.chords[b][0] - 24;
         tr.add(t0, beat * 2, bass(midiHz(root), beat * 2, 0.35));
         tr.add(t0 + 2 * beat, beat * 1.5, bass(midiHz(root + 7), beat * 1.5, 0.28));
         tr.add(t0 + 3.5 * beat, beat * 0.5, bass(midiHz(root + 12), beat * 0.5, 0.2));
-        for (int i = 0; i < 8; ++i) shaker(tr, t0 + i * beat / 2, i % 2 ? 0.05 : 0.03, 900 + b * 8 + i);
+        for (int i = 0; i < 8; ++i)
+            shaker(tr, t0 + i * beat / 2, i % 2 ? 0.05 : 0.03, 900 + b * 8 + i);
         // A soft marimba arpeggio under the tune.
         for (int i = 0; i < 4; ++i)
             tr.add(t0 + (i + 0.5) * beat, beat, marimba(midiHz(song.chords[b][i % 3] + 12), beat, 0.1));
@@ -216,28 +231,36 @@ QByteArray menuMusic() {
 
 QByteArray matchMusic() {
     const Song song{112,
-                    {{57, 60, 64}, {53, 57, 60}, {60, 64, 67}, {55, 59, 62},
-                     {57, 60, 64}, {53, 57, 60}, {60, 64, 67}, {55, 59, 62}},
-                    {69, 0, 72, 76, 0, 74, 72, 0,  69, 0, 72, 77, 0, 76, 72, 0,
-                     67, 0, 72, 76, 0, 79, 76, 0,  74, 0, 71, 67, 0, 71, 74, 0,
-                     76, 0, 81, 0, 79, 76, 74, 72, 72, 0, 77, 0, 76, 72, 69, 0,
-                     76, 74, 72, 0, 67, 0, 72, 0,  71, 0, 74, 0, 76, 0, 0, 0}};
+                    {{57, 60, 64},
+                     {53, 57, 60},
+                     {60, 64, 67},
+                     {55, 59, 62},
+                     {57, 60, 64},
+                     {53, 57, 60},
+                     {60, 64, 67},
+                     {55, 59, 62}},
+                    {69, 0,  72, 76, 0,  74, 72, 0,  69, 0, 72, 77, 0,  76, 72, 0,  67, 0,  72, 76, 0,  79,
+                     76, 0,  74, 0,  71, 67, 0,  71, 74, 0, 76, 0,  81, 0,  79, 76, 74, 72, 72, 0,  77, 0,
+                     76, 72, 69, 0,  76, 74, 72, 0,  67, 0, 72, 0,  71, 0,  74, 0,  76, 0,  0,  0}};
     const double beat = 60.0 / song.bpm;
     const double bar = 4 * beat;
     Track tr(22050, bar * static_cast<double>(song.chords.size()), true);
     for (std::size_t b = 0; b < song.chords.size(); ++b) {
         const double t0 = static_cast<double>(b) * bar;
         const auto& chord = song.chords[b];
-        for (int note : chord) tr.add(t0, bar + 0.3, pad(midiHz(note), bar + 0.3, 0.05));
+        for (int note : chord)
+            tr.add(t0, bar + 0.3, pad(midiHz(note), bar + 0.3, 0.05));
         // Bouncing marimba bass in eighths.
         const int pattern[8] = {0, 12, 7, 12, 0, 12, 7, 10};
         for (int i = 0; i < 8; ++i) {
             const int note = chord[0] - 12 + pattern[i];
-            tr.add(t0 + i * beat / 2, beat / 2 + 0.2, marimba(midiHz(note), beat / 2 + 0.2, i % 2 ? 0.16 : 0.22));
+            tr.add(t0 + i * beat / 2, beat / 2 + 0.2,
+                   marimba(midiHz(note), beat / 2 + 0.2, i % 2 ? 0.16 : 0.22));
         }
         kick(tr, t0, 0.45);
         kick(tr, t0 + 2 * beat, 0.4);
-        for (int i = 0; i < 8; ++i) shaker(tr, t0 + (i + 0.5) * beat / 2, 0.05, 5000 + b * 8 + i);
+        for (int i = 0; i < 8; ++i)
+            shaker(tr, t0 + (i + 0.5) * beat / 2, 0.05, 5000 + b * 8 + i);
         clapHit(tr, t0 + beat, 0.25, 1500, 7000 + b);
         clapHit(tr, t0 + 3 * beat, 0.25, 1500, 7100 + b);
     }
@@ -265,12 +288,14 @@ QByteArray clap() {
     Track tr(22050, 2.8, false);
     // A short fanfare, then applause that thins out.
     const int fanfare[] = {72, 76, 79, 84};
-    for (int i = 0; i < 4; ++i) tr.add(i * 0.09, 1.2, bell(midiHz(fanfare[i]), 1.2, 0.25));
+    for (int i = 0; i < 4; ++i)
+        tr.add(i * 0.09, 1.2, bell(midiHz(fanfare[i]), 1.2, 0.25));
     Rng rng(31337);
     for (int i = 0; i < 90; ++i) {
         const double at = 0.05 + 2.4 * std::pow(rng.uniform(), 1.6);
         const double fade = 1.0 - at / 2.6;
-        clapHit(tr, at, 0.5 * fade * rng.range(0.5, 1.0), rng.range(900, 2200), 100 + static_cast<std::uint64_t>(i));
+        clapHit(tr, at, 0.5 * fade * rng.range(0.5, 1.0), rng.range(900, 2200),
+                100 + static_cast<std::uint64_t>(i));
     }
     return tr.wav(0.85);
 }
@@ -286,7 +311,8 @@ QByteArray lose() {
             const double vib = i == 3 ? 1.0 + 0.012 * std::sin(kTau * 5.5 * t) * std::min(1.0, t * 3) : 1.0;
             const double open = std::sin(M_PI * std::clamp(t / dur, 0.0, 1.0));
             double s = 0;
-            for (int n = 1; n <= 9; ++n) s += std::sin(kTau * hz * vib * n * t) * std::pow(open, n * 0.6) / n;
+            for (int n = 1; n <= 9; ++n)
+                s += std::sin(kTau * hz * vib * n * t) * std::pow(open, n * 0.6) / n;
             const double a = std::min(1.0, t / 0.02) * std::min(1.0, (dur - t) / 0.05);
             return 0.4 * a * s;
         });
@@ -307,7 +333,8 @@ QByteArray toss() {
         return [=](double t) {
             const double partials[][2] = {{2093, 1.0}, {5300, 0.5}, {7890, 0.3}, {3150, 0.35}};
             double s = 0;
-            for (const auto& p : partials) s += p[1] * std::sin(kTau * p[0] * t) * std::exp(-t * (4 + p[0] / 1500));
+            for (const auto& p : partials)
+                s += p[1] * std::sin(kTau * p[0] * t) * std::exp(-t * (4 + p[0] / 1500));
             return amp * s * std::min(1.0, t / 0.001);
         };
     };
@@ -336,7 +363,8 @@ QByteArray spinWheel() {
 QByteArray reward() {
     Track tr(44100, 1.6, false);
     const int notes[] = {72, 76, 79, 84, 88};
-    for (int i = 0; i < 5; ++i) tr.add(i * 0.075, 1.1, bell(midiHz(notes[i]), 1.1, 0.3));
+    for (int i = 0; i < 5; ++i)
+        tr.add(i * 0.075, 1.1, bell(midiHz(notes[i]), 1.1, 0.3));
     Rng rng(555);
     for (int i = 0; i < 10; ++i)
         tr.add(0.35 + i * 0.08, 0.5, bell(midiHz(91 + rng.below(8)), 0.5, 0.1 * (1.0 - i / 12.0)));

@@ -44,7 +44,8 @@ QImage coinDisc(int size, const QColor& metal, Emblem face) {
     p.setPen(QPen(withAlpha(darker(metal, 0.35), 160), 1.2 * s));
     for (int i = 0; i < 60; ++i) {
         const double a = i * 6.0 * M_PI / 180.0;
-        p.drawLine(c + QPointF(std::cos(a), std::sin(a)) * (r - 1.5 * s), c + QPointF(std::cos(a), std::sin(a)) * (r - 6 * s));
+        p.drawLine(c + QPointF(std::cos(a), std::sin(a)) * (r - 1.5 * s),
+                   c + QPointF(std::cos(a), std::sin(a)) * (r - 6 * s));
     }
     const double inner = r * 0.78;
     QRadialGradient ig(c + QPointF(r * 0.3, r * 0.35), inner * 1.4);
@@ -187,7 +188,8 @@ QImage star(bool filled) {
         p.fillPath(shape, QColor(0x23, 0x30, 0x5E, 110));
         p.save();
         p.setClipPath(shape);
-        softShadow(p, QPainterPath(shape).subtracted(shape.translated(0, 6)), QColor(0, 0, 0, 120), QPointF(0, 0), 4);
+        softShadow(p, QPainterPath(shape).subtracted(shape.translated(0, 6)), QColor(0, 0, 0, 120),
+                   QPointF(0, 0), 4);
         p.restore();
         p.setPen(QPen(QColor(255, 255, 255, 130), 3));
         p.setBrush(Qt::NoBrush);
@@ -230,7 +232,8 @@ QImage skipToken(bool available) {
     sandBottom.quadTo(48, 52, 58, 63);
     sandBottom.closeSubpath();
     const QColor grain = available ? QColor(0xF5, 0xB8, 0x3D) : darker(base, 0.2);
-    if (available) p.fillPath(sandTop, grain);
+    if (available)
+        p.fillPath(sandTop, grain);
     p.fillPath(sandBottom, grain);
     p.fillRect(QRectF(30, 22, 36, 5), QColor(255, 255, 255));
     p.fillRect(QRectF(30, 65, 36, 5), QColor(255, 255, 255));
@@ -259,14 +262,15 @@ QImage wheel() {
     p.fillPath(circle(c, outer), rg);
     p.fillPath(circle(c, rim), palette::navy);
     const QColor sectors[8] = {palette::coral, palette::honey, palette::teal, palette::plum,
-                               palette::berry, palette::leaf, palette::sky, QColor(0xFF, 0x9A, 0x2A)};
+                               palette::berry, palette::leaf,  palette::sky,  QColor(0xFF, 0x9A, 0x2A)};
     const int n = tavu::assets::kWheelSectors;
     for (int i = 0; i < n; ++i) {
         // Sector i is centred i * 45 degrees clockwise from the top.
         const double centreDeg = -90.0 + i * 360.0 / n;
         QPainterPath wedge;
         wedge.moveTo(c);
-        wedge.arcTo(QRectF(c.x() - face, c.y() - face, 2 * face, 2 * face), -(centreDeg - 180.0 / n), -360.0 / n);
+        wedge.arcTo(QRectF(c.x() - face, c.y() - face, 2 * face, 2 * face), -(centreDeg - 180.0 / n),
+                    -360.0 / n);
         wedge.closeSubpath();
         QRadialGradient wg(c, face);
         wg.setColorAt(0, lighter(sectors[i], 0.35));

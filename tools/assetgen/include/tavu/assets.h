@@ -12,17 +12,17 @@
 namespace tavu::assets {
 
 // ---- Catalogue pictures (128 x 128 beads, 1024 x 1024 boards, 256 x 256 faces)
-inline constexpr int kBeadCount = 28;          // ":/Beads/bead1.png" .. bead28
-inline constexpr int kBoardCount = 2;          // ":/Boards/board1.png", board2
-inline constexpr int kFaceCount = 13;          // ":/Faces/f1.png" .. f13
+inline constexpr int kBeadCount = 28;  // ":/Beads/bead1.png" .. bead28
+inline constexpr int kBoardCount = 2;  // ":/Boards/board1.png", board2
+inline constexpr int kFaceCount = 13;  // ":/Faces/f1.png" .. f13
 inline constexpr int kBeadSize = 128;
 inline constexpr int kBoardSize = 1024;
 inline constexpr int kFaceSize = 256;
-inline constexpr std::string_view kBeadPattern = ":/Beads/bead%1.png";   // %1 = 1 .. 28
-inline constexpr std::string_view kBoardPattern = ":/Boards/board%1.png"; // %1 = 1 .. 2
-inline constexpr std::string_view kFacePattern = ":/Faces/f%1.png";      // %1 = 1 .. 13
+inline constexpr std::string_view kBeadPattern = ":/Beads/bead%1.png";     // %1 = 1 .. 28
+inline constexpr std::string_view kBoardPattern = ":/Boards/board%1.png";  // %1 = 1 .. 2
+inline constexpr std::string_view kFacePattern = ":/Faces/f%1.png";        // %1 = 1 .. 13
 inline constexpr std::string_view kComputerFace = ":/Faces/computer.png";
-inline constexpr std::string_view kCityGoa = ":/Citys/goa.png";          // 640 x 400
+inline constexpr std::string_view kCityGoa = ":/Citys/goa.png";  // 640 x 400
 
 // Where the nine points sit on both board pictures, as fractions of the
 // picture's width (x) and height (y); index = point number, rows 0 1 2 / 3 4 5
@@ -34,22 +34,28 @@ struct PointFraction {
 };
 inline constexpr double kBoardMargin = 0.16;
 inline constexpr std::array<PointFraction, 9> kBoardPoints{{
-    {0.16, 0.16}, {0.50, 0.16}, {0.84, 0.16},
-    {0.16, 0.50}, {0.50, 0.50}, {0.84, 0.50},
-    {0.16, 0.84}, {0.50, 0.84}, {0.84, 0.84},
+    {0.16, 0.16},
+    {0.50, 0.16},
+    {0.84, 0.16},
+    {0.16, 0.50},
+    {0.50, 0.50},
+    {0.84, 0.50},
+    {0.16, 0.84},
+    {0.50, 0.84},
+    {0.84, 0.84},
 }};
 inline constexpr double kSocketDiameter = 0.135;
 inline constexpr double kBeadOnBoard = 0.13;
 
 // ---- Interface pictures
-inline constexpr std::string_view kCoin = ":/UI/coin.png";              // 128 x 128
-inline constexpr std::string_view kCash = ":/UI/cash.png";              // 128 x 128, a green gem
-inline constexpr std::string_view kStarFilled = ":/UI/star_filled.png"; // 128 x 128
-inline constexpr std::string_view kStarEmpty = ":/UI/star_empty.png";   // 128 x 128
-inline constexpr std::string_view kSkipOn = ":/UI/skip_on.png";         // 96 x 96, skip still available
-inline constexpr std::string_view kSkipOff = ":/UI/skip_off.png";       // 96 x 96, skip used (red)
-inline constexpr std::string_view kTossHeads = ":/UI/toss_heads.png";   // 256 x 256, gold sun face
-inline constexpr std::string_view kTossTails = ":/UI/toss_tails.png";   // 256 x 256, silver moon face
+inline constexpr std::string_view kCoin = ":/UI/coin.png";               // 128 x 128
+inline constexpr std::string_view kCash = ":/UI/cash.png";               // 128 x 128, a green gem
+inline constexpr std::string_view kStarFilled = ":/UI/star_filled.png";  // 128 x 128
+inline constexpr std::string_view kStarEmpty = ":/UI/star_empty.png";    // 128 x 128
+inline constexpr std::string_view kSkipOn = ":/UI/skip_on.png";          // 96 x 96, skip still available
+inline constexpr std::string_view kSkipOff = ":/UI/skip_off.png";        // 96 x 96, skip used (red)
+inline constexpr std::string_view kTossHeads = ":/UI/toss_heads.png";    // 256 x 256, gold sun face
+inline constexpr std::string_view kTossTails = ":/UI/toss_tails.png";    // 256 x 256, silver moon face
 // Spin wheel, 1024 x 1024: 8 sectors of 45 degrees; sector i is centred
 // i * 45 degrees clockwise from the top (12 o'clock). Labels are left to
 // the screen: the free space of a sector lies between kWheelLabelInner and
@@ -58,11 +64,12 @@ inline constexpr std::string_view kWheel = ":/UI/wheel.png";
 inline constexpr int kWheelSectors = 8;
 inline constexpr double kWheelLabelInner = 0.34;
 inline constexpr double kWheelLabelOuter = 0.80;
-inline constexpr std::string_view kWheelPointer = ":/UI/wheel_pointer.png"; // 160 x 200, tip at bottom centre
-inline constexpr std::string_view kLogo = ":/UI/logo.png";                  // 1024 x 512
-inline constexpr std::string_view kAppIcon = ":/UI/app_icon.png";           // 512 x 512
-inline constexpr std::string_view kMenuBackground = ":/UI/menu_bg.png";     // 1080 x 1920
-inline constexpr std::string_view kMatchBackground = ":/UI/match_bg.png";   // 1080 x 1920
+inline constexpr std::string_view kWheelPointer =
+    ":/UI/wheel_pointer.png";                                              // 160 x 200, tip at bottom centre
+inline constexpr std::string_view kLogo = ":/UI/logo.png";                 // 1024 x 512
+inline constexpr std::string_view kAppIcon = ":/UI/app_icon.png";          // 512 x 512
+inline constexpr std::string_view kMenuBackground = ":/UI/menu_bg.png";    // 1080 x 1920
+inline constexpr std::string_view kMatchBackground = ":/UI/match_bg.png";  // 1080 x 1920
 // Nine-slice pictures for BorderImage: 256 x 112 buttons with 48 px borders,
 // a 256 x 256 panel with 64 px borders.
 inline constexpr std::string_view kButtonGreen = ":/UI/button_green.png";
@@ -74,13 +81,13 @@ inline constexpr int kButtonBorder = 48;
 inline constexpr int kPanelBorder = 64;
 
 // ---- Sounds: 16-bit PCM mono WAV
-inline constexpr std::string_view kMenuMusic = ":/Sounds/menu_music.wav";   // seamless loop
-inline constexpr std::string_view kMatchMusic = ":/Sounds/match_music.wav"; // seamless loop
+inline constexpr std::string_view kMenuMusic = ":/Sounds/menu_music.wav";    // seamless loop
+inline constexpr std::string_view kMatchMusic = ":/Sounds/match_music.wav";  // seamless loop
 inline constexpr std::string_view kClickSound = ":/Sounds/click.wav";
 inline constexpr std::string_view kClapSound = ":/Sounds/clap.wav";
 inline constexpr std::string_view kLoseSound = ":/Sounds/lose.wav";
 inline constexpr std::string_view kTossSound = ":/Sounds/toss.wav";
-inline constexpr std::string_view kSpinWheelSound = ":/Sounds/spin_wheel.wav"; // 9 s of slowing ticks
+inline constexpr std::string_view kSpinWheelSound = ":/Sounds/spin_wheel.wav";  // 9 s of slowing ticks
 inline constexpr std::string_view kRewardSound = ":/Sounds/reward.wav";
 inline constexpr std::string_view kAlertSound = ":/Sounds/alert.wav";
 
@@ -90,29 +97,28 @@ inline constexpr std::string_view kFontRegular = ":/Fonts/Quicksand-Regular.ttf"
 inline constexpr std::string_view kFontMedium = ":/Fonts/Quicksand-Medium.ttf";
 inline constexpr std::string_view kFontBold = ":/Fonts/Quicksand-Bold.ttf";
 
-inline constexpr std::array<std::string_view, 9> kSounds{
-    kMenuMusic, kMatchMusic, kClickSound, kClapSound, kLoseSound,
-    kTossSound, kSpinWheelSound, kRewardSound, kAlertSound};
-inline constexpr std::array<std::string_view, 4> kFonts{kFontLight, kFontRegular, kFontMedium,
-                                                        kFontBold};
+inline constexpr std::array<std::string_view, 9> kSounds{kMenuMusic,      kMatchMusic,  kClickSound,
+                                                         kClapSound,      kLoseSound,   kTossSound,
+                                                         kSpinWheelSound, kRewardSound, kAlertSound};
+inline constexpr std::array<std::string_view, 4> kFonts{kFontLight, kFontRegular, kFontMedium, kFontBold};
 
 // ---- Palette shared by the pictures; screens use it to match them.
 namespace palette {
-inline constexpr std::string_view cream = "#FFF4E0";    // panels, light text
-inline constexpr std::string_view sand = "#F6D9A8";     // panel borders, wood highlights
-inline constexpr std::string_view honey = "#F5B83D";    // coins, stars, accents
-inline constexpr std::string_view gold = "#D98E04";     // coin rims, outlines on gold
-inline constexpr std::string_view coral = "#FF7A59";    // primary action (orange button)
-inline constexpr std::string_view berry = "#E84A6F";    // warnings, used skips
-inline constexpr std::string_view plum = "#6B3FA0";     // menu background, headers
-inline constexpr std::string_view teal = "#2BB3A3";     // match background, cash
-inline constexpr std::string_view sky = "#4FC3F7";      // secondary action (blue button)
-inline constexpr std::string_view navy = "#23305E";     // dark text, outlines
-inline constexpr std::string_view leaf = "#7CC24E";     // confirm (green button)
-inline constexpr std::string_view wood = "#B9773E";     // board one
-inline constexpr std::string_view darkWood = "#7A4A22"; // board one grooves
-inline constexpr std::string_view slate = "#4A5568";    // board two, disabled
-inline constexpr std::string_view ink = "#2B1D14";      // text on light panels
+inline constexpr std::string_view cream = "#FFF4E0";     // panels, light text
+inline constexpr std::string_view sand = "#F6D9A8";      // panel borders, wood highlights
+inline constexpr std::string_view honey = "#F5B83D";     // coins, stars, accents
+inline constexpr std::string_view gold = "#D98E04";      // coin rims, outlines on gold
+inline constexpr std::string_view coral = "#FF7A59";     // primary action (orange button)
+inline constexpr std::string_view berry = "#E84A6F";     // warnings, used skips
+inline constexpr std::string_view plum = "#6B3FA0";      // menu background, headers
+inline constexpr std::string_view teal = "#2BB3A3";      // match background, cash
+inline constexpr std::string_view sky = "#4FC3F7";       // secondary action (blue button)
+inline constexpr std::string_view navy = "#23305E";      // dark text, outlines
+inline constexpr std::string_view leaf = "#7CC24E";      // confirm (green button)
+inline constexpr std::string_view wood = "#B9773E";      // board one
+inline constexpr std::string_view darkWood = "#7A4A22";  // board one grooves
+inline constexpr std::string_view slate = "#4A5568";     // board two, disabled
+inline constexpr std::string_view ink = "#2B1D14";       // text on light panels
 }  // namespace palette
 
 }  // namespace tavu::assets
