@@ -380,6 +380,7 @@ void Repository::onServerValueForTransaction(WriteId id, const Value& value, con
             endTransaction(id);
             return pump();
         }
+        w->shownByServer = false;  // a new value: the stream has not shown it yet
         raise(sync_.refresh(w->path, writes_));
     }
     sendConditional(id, etag);
@@ -473,11 +474,14 @@ bool Repository::coveredByStream(const Path& path) const {
 
 // A confirmed write stays laid over the mirror until the mirror shows it (the
 // stream's event for it may come after the reply), so the view never flickers
-// back to the older value.
+// back to the older value. The event may also come before the reply, and
+// later writes of others may follow it before the reply: a sent write that the
+// mirror has shown once counts as shown from then on, or it would hide those
+// later changes for good.
 void Repository::settleAcknowledged(const Path& changed) {
     std::vector<WriteId> settled;
-    for (const auto& [id, w] : writes_.all()) {
-        if (!w.acked || !related(w.path, changed))
+    for (auto& [id, w] : writes_.all()) {
+        if (!(w.acked || w.inFlight) || !related(w.path, changed))
             continue;
         bool shown = true;
         if (!coveredByStream(w.path) && !sync_.fresh(w.path)) {
@@ -489,7 +493,9 @@ void Repository::settleAcknowledged(const Path& changed) {
             for (const auto& [path, value] : w.children)
                 shown = shown && sync_.serverValue(path) == value;
         }
-        if (shown)
+        if (shown && w.inFlight && w.visible)
+            w.shownByServer = true;
+        if (w.acked && (shown || w.shownByServer))
             settled.push_back(id);
     }
     for (WriteId id : settled) {

@@ -32,6 +32,7 @@ struct PendingWrite {
     bool visible = true;                           // false until a transaction's handler has produced a value
     bool inFlight = false;
     bool acked = false;  // confirmed; kept until the stream shows it (see Repository)
+    bool shownByServer = false;  // sent, and the stream has shown its value since
     std::uint64_t ackStamp = 0;
     bool persisted = false;
     CompletionCallback done;

@@ -82,8 +82,14 @@ TEST_P(Client, TwoClientsAppendingAtOnceGiveTwoElementsAndTwoEventsEach) {
     };
     a->reference(channel).runTransaction(appendTo({{"turnMsg", "a"}}), count);
     b->reference(channel).runTransaction(appendTo({{"turnMsg", "b"}}), count);
-    ASSERT_TRUE(
-        waitUntil([&] { return committed == 2 && atA.events.size() >= 2 && atB.events.size() >= 2; }));
+    const auto describe = [](const ChildLog& log) {
+        std::string text;
+        for (const auto& e : log.events)
+            text += e + "; ";
+        return text;
+    };
+    ASSERT_TRUE(waitUntil([&] { return committed == 2 && atA.events.size() >= 2 && atB.events.size() >= 2; }))
+        << "committed " << committed << ", at A: " << describe(atA) << " at B: " << describe(atB);
     settle();
     const json stored = read(a->reference(channel)).value();
     ASSERT_TRUE(stored.is_array());
