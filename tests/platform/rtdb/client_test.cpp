@@ -147,8 +147,9 @@ TEST_P(Client, RacingTransactionsCommitOneAtATimeAndTheLoserSeesTheWinner) {
     // The loser's handler ran again and saw the entry the winner took. Over
     // HTTP the winner's event may reach the loser before its handler first
     // runs; then its only run already sees the taken entry.
-    if (GetParam() == BackendKind::InProcess)
+    if (GetParam() == BackendKind::InProcess) {
         ASSERT_GE(loser.inputs.size(), 2u);
+    }
     ASSERT_FALSE(loser.inputs.empty());
     EXPECT_EQ(loser.inputs.back()[0]["flag"], 2);
     EXPECT_EQ(loser.inputs.back()[0]["opponentId"], aWon ? "a" : "b");
