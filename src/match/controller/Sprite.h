@@ -26,66 +26,35 @@ public:
     explicit Sprite(QObject* parent = nullptr) : QObject(parent) {}
 
     QPointF position() const { return position_; }
-    void setPosition(QPointF p) {
-        if (p != position_) {
-            position_ = p;
-            emit changed();
-        }
-    }
+    void setPosition(QPointF p) { assign(position_, p); }
     double scale() const { return scale_; }
-    void setScale(double s) {
-        if (s != scale_) {
-            scale_ = s;
-            emit changed();
-        }
-    }
+    void setScale(double s) { assign(scale_, s); }
     double opacity() const { return opacity_; }
-    void setOpacity(double o) {
-        if (o != opacity_) {
-            opacity_ = o;
-            emit changed();
-        }
-    }
+    void setOpacity(double o) { assign(opacity_, o); }
     double rotation() const { return rotation_; }
-    void setRotation(double r) {
-        if (r != rotation_) {
-            rotation_ = r;
-            emit changed();
-        }
-    }
+    void setRotation(double r) { assign(rotation_, r); }
     bool visible() const { return visible_; }
-    void setVisible(bool v) {
-        if (v != visible_) {
-            visible_ = v;
-            emit changed();
-        }
-    }
+    void setVisible(bool v) { assign(visible_, v); }
     QColor color() const { return color_; }
-    void setColor(const QColor& c) {
-        if (c != color_) {
-            color_ = c;
-            emit changed();
-        }
-    }
+    void setColor(const QColor& c) { assign(color_, c); }
     QString picture() const { return picture_; }
-    void setPicture(const QString& p) {
-        if (p != picture_) {
-            picture_ = p;
-            emit changed();
-        }
-    }
+    void setPicture(const QString& p) { assign(picture_, p); }
     QString text() const { return text_; }
-    void setText(const QString& t) {
-        if (t != text_) {
-            text_ = t;
-            emit changed();
-        }
-    }
+    void setText(const QString& t) { assign(text_, t); }
 
 signals:
     void changed();
 
 private:
+    // Stores a new value and tells QML, only when it differs.
+    template <class T>
+    void assign(T& field, const T& value) {
+        if (value != field) {
+            field = value;
+            emit changed();
+        }
+    }
+
     QPointF position_;
     double scale_ = 1.0;
     double opacity_ = 1.0;
