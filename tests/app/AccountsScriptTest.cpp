@@ -1,6 +1,7 @@
 // The real game, offscreen, against a real tavu-db with the game's rules and
 // seed data: a fresh profile logs in as a guest and reaches the dashboard
-// with the new account's balances, which the server holds too.
+// with the new account's balances, which the server holds too, and a won
+// match against the hard computer pays into that account.
 #include "support/http_client.h"
 #include "support/test_server.h"
 
@@ -26,13 +27,19 @@ protected:
         ASSERT_TRUE(server->running()) << server->output();
     }
 
-    std::pair<int, QString> play(const QString& body) {
+    // `matchSeed` fixes the toss and the computer's draws (TAVU_MATCH_SEED).
+    std::pair<int, QString> play(const QString& body, const QString& matchSeed = {}) {
         QFile f(dir.filePath(QStringLiteral("run.tavu")));
         EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Text));
         f.write(body.toUtf8());
         f.close();
         const QString server = QStringLiteral("http://127.0.0.1:%1").arg(this->server->port());
         QProcess p;
+        if (!matchSeed.isEmpty()) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("TAVU_MATCH_SEED"), matchSeed);
+            p.setProcessEnvironment(env);
+        }
         p.start(QStringLiteral(TAVU_EXECUTABLE),
                 {"--offscreen", "--no-audio", "--profile-root", dir.filePath(QStringLiteral("profiles")),
                  "--time-scale", "3", "--server", server, "--script", f.fileName()});
@@ -85,6 +92,50 @@ TEST_F(AccountsScriptTest, FreshProfileLogsInAsGuestThenComesBackToTheDashboard)
                             "expect coinsText text 1000\n"
                             "quit\n"));
     EXPECT_EQ(code, 0) << errors.toStdString();
+}
+
+// With the match seed 1 the player moves first and the hard computer's
+// replies are fixed, so this line of moves wins (found with
+// `tavu-lab play --mode cpu --difficulty hard --p1 medium --seed 1
+// --player-seed 32 --moves yes`). Each move waits for the computer's reply
+// to land and for the player's turn.
+QString winningHardMatch() {
+    struct Turn {
+        int from, to, replyTo;  // replyTo: where the computer's bead lands next; -1 when the match is won
+    };
+    const Turn line[] = {{6, 4, 3}, {7, 5, 6}, {8, 7, 1}, {5, 2, 5}, {4, 3, 4},
+                         {7, 8, 7}, {2, 1, 2}, {1, 4, 5}, {3, 0, -1}};
+    QString script = QStringLiteral("tap PlayWithComputerButton\ntap Difficulty_hard\n");
+    for (const Turn& t : line) {
+        script +=
+            QStringLiteral("expect P1_turnText text Your Turn\ndrag P1_%1 Point_%2\n").arg(t.from).arg(t.to);
+        if (t.replyTo >= 0)
+            script += QStringLiteral("expect P2_%1 visible true\n").arg(t.replyTo);
+    }
+    return script;
+}
+
+TEST_F(AccountsScriptTest, WonHardMatchPaysTheAccountOnTheServer) {
+    auto [code, errors] = play(QStringLiteral("wait 4.5\n"
+                                              "tap guestBtn\n"
+                                              "tap Avatar_104\n"
+                                              "tap guestLoginBtn\n"
+                                              "tap tutorialDoneBtn\n"
+                                              "tap HomeTab\n"
+                                              "expect coinsText text 1000\n") +
+                                   winningHardMatch() +
+                                   QStringLiteral("expect WinnerPanel visible true\n"
+                                                  "expect rewardText text +250\n"
+                                                  "expect P1_turnText text You Won\n"
+                                                  "wait 2\n"
+                                                  "tap MainMenuButton\n"
+                                                  "expect coinsText text 1250\n"
+                                                  "quit\n"),
+                               QStringLiteral("1"));
+    ASSERT_EQ(code, 0) << errors.toStdString();
+    const auto all = users();
+    ASSERT_TRUE(all.is_object() && all.size() == 1) << all.dump();
+    EXPECT_EQ(all.begin().value().value("coins", 0), 1250) << "the prize is in the account on the server";
 }
 
 }  // namespace

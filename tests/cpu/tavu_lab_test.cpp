@@ -99,6 +99,21 @@ TEST(LabTest, CpuMoveIsReproducibleFromItsSeed) {
     }
 }
 
+// The driven side draws from its own seed, so the match's draws are the
+// game's with TAVU_MATCH_SEED: the game's scripted hard-match win replays
+// this line.
+TEST(LabTest, PlayPrintsTheMovesOfAReproducibleMatch) {
+    const std::string args =
+        "play --mode cpu --difficulty hard --p1 medium --seed 1 --player-seed 32 --moves yes";
+    const Outcome first = RunLab(args);
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_NE(first.out.find("game 1 won: P1:6-4 P2:1-3 P1:7-5 P2:3-6 P1:8-7 P2:2-1 P1:5-2 P2:1-5 P1:4-3 "
+                             "P2:0-4 P1:7-8 P2:5-7 P1:2-1 P2:4-2 P1:1-4 P2:7-5 P1:3-0\n"),
+              std::string::npos)
+        << first.out;
+    EXPECT_EQ(RunLab(args).out, first.out);
+}
+
 class LabMalformedTest : public testing::TestWithParam<const char*> {};
 
 TEST_P(LabMalformedTest, OneLineErrorAndStatusTwo) {
@@ -122,6 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
         "legal --board 222...111 stray --side 1 --prev -1,-1", "won --board 222...111 --side 1 --prev1 -1,-1",
         "cpu-move --board 222...111 --prev1 -1,-1 --prev2 -1,-1 --difficulty extreme",
         "cpu-move --board 222...111 --prev1 -1,-1 --prev2 -1,-1 --difficulty hard --seed -1",
-        "cpu-move --board 222...111 --prev1 -1,-1 --prev2 -1,-1 --difficulty hard --seed 1x"));
+        "cpu-move --board 222...111 --prev1 -1,-1 --prev2 -1,-1 --difficulty hard --seed 1x",
+        "play --mode cpu --moves maybe", "play --mode cpu --player-seed x"));
 
 }  // namespace

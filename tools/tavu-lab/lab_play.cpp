@@ -61,8 +61,8 @@ struct Tally {
 }  // namespace
 
 int RunPlay(Args args, std::ostream& out) {
-    const Options options(args,
-                          {"mode", "difficulty", "p1", "p2", "games", "seed", "idle", "think", "max-moves"});
+    const Options options(args, {"mode", "difficulty", "p1", "p2", "games", "seed", "player-seed", "idle",
+                                 "think", "max-moves", "moves"});
     const std::string_view mode = options.Required("mode");
     if (mode != "cpu" && mode != "2player")
         throw UsageError("--mode is cpu or 2player, not '" + std::string(mode) + "'");
@@ -78,6 +78,12 @@ int RunPlay(Args args, std::ostream& out) {
     const int games = ParseCount(options.Optional("games").value_or("1"), "games");
     const int maxMoves = ParseCount(options.Optional("max-moves").value_or("200"), "max-moves");
     const std::uint64_t seed = ParseSeed(options.Optional("seed").value_or("1"));
+    // With --player-seed the driven sides draw from their own source, so the
+    // match's draws are those the game makes with TAVU_MATCH_SEED=<seed>.
+    const auto playerSeed = options.Optional("player-seed");
+    const std::string_view printMoves = options.Optional("moves").value_or("no");
+    if (printMoves != "yes" && printMoves != "no")
+        throw UsageError("--moves is yes or no, not '" + std::string(printMoves) + "'");
 
     int argc = 1;
     char name[] = "tavu-lab";
@@ -89,6 +95,8 @@ int RunPlay(Args args, std::ostream& out) {
 
     ScopedPreferenceStore store(std::make_shared<prefs::MemoryPreferenceStore>(), "tavu-lab");
     cpu::SeededRandom random(seed);
+    cpu::SeededRandom ownPlayerRandom(playerSeed ? ParseSeed(*playerSeed) : 0);
+    cpu::RandomSource& playerRandom = playerSeed ? static_cast<cpu::RandomSource&>(ownPlayerRandom) : random;
     auto& session = match::GameSession::instance();
     session.reset();
     session.random = &random;
@@ -106,19 +114,32 @@ int RunPlay(Args args, std::ostream& out) {
         match::GameScript& gs = *screen->gameScript;
         bool ended = false, p1Won = false, byMove = false;
         int moves = 0;
-        QObject::connect(&gs, &match::GameScript::beadMoved, [&] { ++moves; });
+        std::string line;
+        QObject::connect(&gs, &match::GameScript::beadMoved, [&](int from, int to) {
+            ++moves;
+            const match::Seed side = gs.players[size_t(to)] != match::Seed::EMPTY ? gs.players[size_t(to)]
+                                                                                  : gs.players[size_t(from)];
+            line += (line.empty() ? "P" : " P") + std::to_string(int(side)) + ":" + std::to_string(from) +
+                    "-" + std::to_string(to);
+        });
         QObject::connect(&gs, &match::GameScript::matchEnded, [&](bool won) {
             ended = true;
             p1Won = won;
             byMove = match::Won(gs.players, won ? match::Seed::P1 : match::Seed::P2, gs.p1PrevMoveObj,
                                 gs.p2PrevMoveObj);
         });
-        match::MatchAutoPlayer player(players, random);
+        match::MatchAutoPlayer player(players, playerRandom);
         for (double t = 0; !ended && moves < maxMoves && t < kMatchLimitSeconds; t += kFrameSeconds) {
             player.onFrame(*screen, engine.clock().time());
             engine.advance(kFrameSeconds);
         }
         tally.moves += moves;
+        if (printMoves == "yes")
+            out << "game " << game + 1 << " "
+                << (!ended  ? "unfinished"
+                    : p1Won ? "won"
+                            : "lost")
+                << ": " << line << "\n";
         if (!ended)
             ++tally.unfinished;
         else if (byMove)

@@ -46,6 +46,12 @@ void ScreenManager::applyPending() {
     const QString name = std::exchange(pending_, {});
     const Screen& screen = screens_[name];
 
+    // The old screen's items go before their controller, so that none of
+    // their bindings sees it vanish.
+    if (!source_.isEmpty()) {
+        source_ = QUrl();
+        emit sourceChanged();
+    }
     if (QObject* old = controller_.data()) {
         controller_ = nullptr;
         delete old;  // its components stop their tasks as they go
@@ -59,6 +65,7 @@ void ScreenManager::applyPending() {
         if (controller_)
             controller_->setObjectName(name);
     }
+    emit sourceChanged();
     emit screenChanged(name);
 }
 

@@ -13,7 +13,8 @@ namespace tavu::engine {
 class Engine;
 
 // The named screens of the game. Exactly one is loaded at a time. Opening a
-// screen takes effect at the end of the current frame: the previous screen's
+// screen takes effect at the end of the current frame: the view lets go of
+// the previous screen's QML (`source` becomes empty for a moment), its
 // controller is destroyed (and with it its components, their tasks and
 // tweens), then the new screen's controller is created and its QML is shown.
 //
@@ -22,7 +23,7 @@ class Engine;
 class ScreenManager : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString currentName READ currentName NOTIFY screenChanged)
-    Q_PROPERTY(QUrl source READ source NOTIFY screenChanged)
+    Q_PROPERTY(QUrl source READ source NOTIFY sourceChanged)
     Q_PROPERTY(QObject* controller READ controller NOTIFY screenChanged)
     Q_PROPERTY(bool loadInBackground READ loadInBackground NOTIFY screenChanged)
 public:
@@ -51,6 +52,7 @@ public:
 
 signals:
     void screenChanged(const QString& name);
+    void sourceChanged();
 
 private:
     struct Screen {

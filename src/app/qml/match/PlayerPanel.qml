@@ -103,7 +103,7 @@ Item {
             height: 84
             Rectangle {
                 objectName: panel.prefix + "_turnPanel"
-                visible: panel.turnVisible && !panel.errorVisible
+                visible: panel.turnVisible && !panel.errorVisible && panel.turnText !== ""
                 height: 76
                 width: turnLabel.implicitWidth + 60
                 radius: 38
