@@ -1,6 +1,8 @@
 #include "ScriptRunner.h"
 
 #include "engine/Engine.h"
+#include "services/connectivity/Alerts.h"
+#include "services/connectivity/NetworkConnection.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -28,10 +30,11 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"wait", ScriptStep::Kind::Wait, 1, 1},  {"tap", ScriptStep::Kind::Tap, 1, 1},
-    {"type", ScriptStep::Kind::Type, 2, -1}, {"drag", ScriptStep::Kind::Drag, 2, 2},
-    {"back", ScriptStep::Kind::Back, 0, 0},  {"expect", ScriptStep::Kind::Expect, 3, -1},
-    {"shot", ScriptStep::Kind::Shot, 1, -1}, {"quit", ScriptStep::Kind::Quit, 0, 0},
+    {"wait", ScriptStep::Kind::Wait, 1, 1},   {"tap", ScriptStep::Kind::Tap, 1, 1},
+    {"type", ScriptStep::Kind::Type, 2, -1},  {"drag", ScriptStep::Kind::Drag, 2, 2},
+    {"back", ScriptStep::Kind::Back, 0, 0},   {"expect", ScriptStep::Kind::Expect, 3, -1},
+    {"shot", ScriptStep::Kind::Shot, 1, -1},  {"network", ScriptStep::Kind::Network, 1, 1},
+    {"alert", ScriptStep::Kind::Alert, 1, 1}, {"quit", ScriptStep::Kind::Quit, 0, 0},
 };
 
 bool isVisibleItem(QObject* o) {
@@ -106,6 +109,9 @@ std::vector<ScriptStep> parseScript(const QString& source, QString* error) {
             if (!ok || s < 0)
                 return fail(QStringLiteral("wait needs a number of seconds"));
         }
+        if (command->kind == ScriptStep::Kind::Network && args[0] != QLatin1String("on") &&
+            args[0] != QLatin1String("off"))
+            return fail(QStringLiteral("network is on or off"));
         steps.push_back(ScriptStep{command->kind, i + 1, text, args});
     }
     if (error)
@@ -248,6 +254,17 @@ engine::Task ScriptRunner::step(const ScriptStep& s, std::optional<QString>& fai
                 failure = QStringLiteral("could not write the screenshot \"%1\"").arg(s.args[0]);
             break;
         }
+        case Kind::Network:
+            if (s.args[0] == QLatin1String("on"))
+                NetworkConnection::setReachability({});  // the device's own report again
+            else
+                NetworkConnection::setReachability([] { return false; });
+            break;
+        case Kind::Alert:
+            if (!Alerts::Show(s.args[0]))
+                failure = QStringLiteral("no alert template named \"%1\"").arg(s.args[0]);
+            co_await engine::WaitFrames{1};
+            break;
         case Kind::Quit:
             break;
     }

@@ -16,7 +16,7 @@ namespace tavu::app {
 
 // One line of an automation script.
 struct ScriptStep {
-    enum class Kind { Wait, Tap, Type, Drag, Back, Expect, Shot, Quit };
+    enum class Kind { Wait, Tap, Type, Drag, Back, Expect, Shot, Network, Alert, Quit };
     Kind kind;
     int line = 0;  // 1-based line number in the file
     QString text;  // the line as written, for messages
@@ -25,7 +25,9 @@ struct ScriptStep {
 
 // Parses the script language: one command a line, `#` starts a comment.
 //   wait S | tap NAME | type NAME TEXT | drag NAME NAME | back
-//   expect NAME PROPERTY VALUE | shot FILE | quit
+//   expect NAME PROPERTY VALUE | shot FILE | network on|off | alert TEMPLATE | quit
+// `network` sets what the device reports about its network from then on;
+// `alert` shows a built-in alert template (to look at it).
 // Returns the steps, or fills `error` with "line N: ..." for the first bad line.
 std::vector<ScriptStep> parseScript(const QString& source, QString* error);
 

@@ -86,10 +86,18 @@ TEST_F(AccountsScriptTest, FreshProfileLogsInAsGuestThenComesBackToTheDashboard)
     EXPECT_EQ(user.value("cash", 0), 10);
 
     // The second start of the same profile goes straight to the dashboard.
+    // Without a network the online and tournament buttons show the alert.
     std::tie(code, errors) =
         play(QStringLiteral("wait 4.5\n"
                             "expect dashboardMainPanel visible true\n"
                             "expect coinsText text 1000\n"
+                            "network off\n"
+                            "tap OnlineButton\n"
+                            "expect UI_No_Internet_Alert visible true\n"
+                            "tap closeBtn\n"
+                            "expect AlertHost visible false\n"
+                            "tap TournamentButton\n"
+                            "expect UI_No_Internet_Alert visible true\n"
                             "quit\n"));
     EXPECT_EQ(code, 0) << errors.toStdString();
 }

@@ -92,6 +92,8 @@ TEST_F(AppTest, ScriptFailuresNameTheLine) {
         {"tap NoSuchButton\n", "no visible item named \"NoSuchButton\"", 1},
         {"wait soon\n", "line 1: wait soon: wait needs a number of seconds", 1},
         {"jump Logo\n", "unknown command \"jump\"", 1},
+        {"network maybe\n", "line 1: network maybe: network is on or off", 1},
+        {"alert UI_No_Such_Alert\n", "no alert template named \"UI_No_Such_Alert\"", 1},
     };
     for (const auto& c : cases) {
         const QString s = script("pass.tavu", QString::fromLatin1(c.body));

@@ -17,6 +17,7 @@ namespace {
 std::function<bool()> g_reachable;
 QUrl g_probe{QString::fromLatin1(NetworkConnection::DEFAULT_PROBE_ADDRESS)};
 net::IHttpClient* g_client = nullptr;
+bool g_offlineLogged = false;  // the current outage is logged once, not on every check
 
 bool deviceReachable() {
     static const bool loaded = QNetworkInformation::loadDefaultBackend();
@@ -34,8 +35,9 @@ void NetworkConnection::setReachability(std::function<bool()> reachable) {
 
 bool NetworkConnection::IsConnected() {
     const bool connected = g_reachable ? g_reachable() : deviceReachable();
-    if (!connected)
+    if (!connected && !g_offlineLogged)
         qCWarning(lcConnectivity).noquote() << "Error. Check internet connection!";
+    g_offlineLogged = !connected;
     return connected;
 }
 

@@ -24,7 +24,8 @@ public:
     static constexpr const char* DEFAULT_PROBE_ADDRESS = "http://127.0.0.1:9000/";
 
     // True when the device reports any network reachability (also when it
-    // cannot tell); otherwise logs "Error. Check internet connection!".
+    // cannot tell); otherwise gives false and logs "Error. Check internet
+    // connection!" (once for each stretch of checks that find no network).
     static bool IsConnected();
     // Replaces the device's report (tests, tools); empty restores it.
     static void setReachability(std::function<bool()> reachable);

@@ -149,6 +149,16 @@ TEST_F(ServiceTest, TheDeviceReportDecidesIsConnectedAndAFailureIsLogged) {
     NetworkConnection::setReachability([] { return false; });
     EXPECT_FALSE(NetworkConnection::IsConnected());
     EXPECT_TRUE(log.contains(QtWarningMsg, "Error. Check internet connection!"));
+
+    // A flow that waits for the network checks every frame: one line per outage.
+    for (int frame = 0; frame < 100; ++frame)
+        EXPECT_FALSE(NetworkConnection::IsConnected());
+    EXPECT_EQ(log.count(QtWarningMsg), 1u);
+    NetworkConnection::setReachability([] { return true; });
+    EXPECT_TRUE(NetworkConnection::IsConnected());
+    NetworkConnection::setReachability([] { return false; });
+    EXPECT_FALSE(NetworkConnection::IsConnected());
+    EXPECT_EQ(log.count(QtWarningMsg), 2u) << "a new outage is logged again";
 }
 
 // ---- version values and the update check

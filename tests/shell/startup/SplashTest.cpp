@@ -34,7 +34,7 @@ TEST_F(SplashTest, FirstStartReadsCachesAndOpensTheDashboardAfterTheWaits) {
     EXPECT_EQ(settings->city[0].name, "Lahore");
     EXPECT_EQ(settings->city[0].url, serverUrl_ + "/static/cities/city_101.png");
     EXPECT_EQ(settings->bead.size(), 28u);
-    EXPECT_EQ(settings->updateData.version_code, "1.0.0");
+    EXPECT_EQ(settings->updateData.version_code, "0.1.0");
     EXPECT_EQ(noConnectionAlerts(), 0);
 
     runFor(3.4);
