@@ -75,49 +75,17 @@ void FBLoginManager::LoginFBUser(FBUserDetails profile) {
                 return self->Failed();
             }
             profile.id = result.uid;
-            self->reference.child("users")
-                .child(profile.id)
-                .get([self, profile](const rtdb::DatabaseError* error, const rtdb::DataSnapshot& snapshot) {
-                    if (!self)
-                        return;
-                    if (!error && snapshot.exists())
-                        self->GetFBUserData(profile);
-                    else
-                        self->SaveFBUserToDatabase(profile);
-                });
+            // Made from the settings screen: the device clock's seconds.
+            LoginManager::FindOrCreateSocialUser(self->reference, profile,
+                                                 WorldTimeAPI::GetLocalCurrentTimestamp,
+                                                 [self](std::optional<bool> isNewUser) {
+                                                     if (!self)
+                                                         return;
+                                                     if (!isNewUser)
+                                                         return self->LoginFailed();
+                                                     self->FBLoginSuccess();
+                                                 });
         });
-}
-
-void FBLoginManager::GetFBUserData(const FBUserDetails& profile) {
-    QPointer<FBLoginManager> self(this);
-    reference.child("users")
-        .child(profile.id)
-        .get([self](const rtdb::DatabaseError* error, const rtdb::DataSnapshot& snapshot) {
-            if (!self)
-                return;
-            if (error || !snapshot.exists())
-                return self->LoginFailed();
-            auto user = online::parseRecord<online::User>(snapshot.rawJsonValue());
-            user.phoneDetails.reset();
-            SaveLoadData::SetModel(SHA_PREF::USER_MODEL, user);
-            self->FBLoginSuccess();
-        });
-}
-
-void FBLoginManager::SaveFBUserToDatabase(const FBUserDetails& profile) {
-    // Made from the settings screen: the device clock's seconds.
-    const online::User user = NewSocialUser(profile, WorldTimeAPI::GetLocalCurrentTimestamp());
-    QPointer<FBLoginManager> self(this);
-    LoginManager::SaveUser(reference, user, [self, user](bool saved) {
-        if (!self)
-            return;
-        if (!saved)
-            return self->LoginFailed();
-        online::User copy = user;
-        copy.phoneDetails.reset();
-        SaveLoadData::SetModel(SHA_PREF::USER_MODEL, copy);
-        self->FBLoginSuccess();
-    });
 }
 
 void FBLoginManager::FBLoginSuccess() {

@@ -24,8 +24,6 @@ public:
 private:
     void DealWithFbMenus(bool isLoggedIn);
     void LoginFBUser(FBUserDetails profile);
-    void GetFBUserData(const FBUserDetails& profile);
-    void SaveFBUserToDatabase(const FBUserDetails& profile);
     void FBLoginSuccess();
     void LoginFailed();
     void Failed();

@@ -164,10 +164,16 @@ void LoginManager::FBLogin() {
                 return;
             if (!result.error.isEmpty()) {
                 qCWarning(lcLogin).noquote() << result.error;
-                return;
+                return self->LoginFailed();
             }
             qCInfo(lcLogin) << (result.loggedIn ? "Facebook is Login!" : "Facebook is not Logged in!");
-            self->DealWithFbMenus(result.loggedIn);
+            if (!result.loggedIn) {
+                // Closed without logging in: the button is there for another try.
+                self->facebookBtn = true;
+                emit self->changed();
+                return;
+            }
+            self->DealWithFbMenus(true);
         });
 }
 
@@ -195,14 +201,14 @@ void LoginManager::DealWithFbMenus(bool isLoggedIn) {
 void LoginManager::SetUserDetailsCallback(const QString& error, const QByteArray& raw) {
     if (!error.isEmpty()) {
         qCWarning(lcLogin).noquote() << error;
-        return;
+        return LoginFailed();
     }
     std::string parseError;
     auto profile = record::fromJsonText<FBUserDetails>(raw.toStdString(), &parseError);
     if (!profile) {
         qCWarning(lcLogin).noquote() << "the profile answer could not be read:"
                                      << QString::fromStdString(parseError);
-        return;
+        return LoginFailed();
     }
     qCInfo(lcLogin).noquote() << "Name :" << QString::fromStdString(profile->name)
                               << ", Email :" << QString::fromStdString(profile->email) << ", Image :"
@@ -225,7 +231,7 @@ void LoginManager::LoginFBUser(FBUserDetails profile) {
             if (!result.ok) {
                 qCWarning(lcLogin).noquote() << "SignInWithCredentialAsync encountered an error: "
                                              << QString::fromStdString(result.error);
-                return;
+                return self->LoginFailed();
             }
             qCInfo(lcLogin).noquote()
                 << QStringLiteral("User signed in successfully: %1 (%2)")
@@ -237,39 +243,55 @@ void LoginManager::LoginFBUser(FBUserDetails profile) {
 
 void LoginManager::CheckFBUserAlreadyExits(const FBUserDetails& profile) {
     QPointer<LoginManager> self(this);
-    reference.child("users")
+    FindOrCreateSocialUser(reference, profile, TrustedTimestamp, [self](std::optional<bool> isNewUser) {
+        if (!self)
+            return;
+        if (!isNewUser)
+            return self->LoginFailed();
+        self->FBLoginSuccess(*isNewUser);
+    });
+}
+
+void LoginManager::FindOrCreateSocialUser(const rtdb::DatabaseReference& root, const FBUserDetails& profile,
+                                          std::function<std::string()> timestamp, SocialUserDone done) {
+    root.child("users")
         .child(profile.id)
-        .get([self, profile](const rtdb::DatabaseError* error, const rtdb::DataSnapshot& snapshot) {
-            if (!self)
-                return;
+        .get([root, profile, timestamp = std::move(timestamp), done = std::move(done)](
+                 const rtdb::DatabaseError* error, const rtdb::DataSnapshot& snapshot) mutable {
             if (!error && snapshot.exists()) {
                 qCInfo(lcLogin) << "FB user exits";
-                self->GetFBUserData(profile);
+                GetFBUserData(root, profile, std::move(done));
             } else {
                 qCInfo(lcLogin) << "FB user not exits";
-                self->SaveFBUserToDatabase(profile);
+                SaveFBUserToDatabase(root, profile, timestamp(), std::move(done));
             }
         });
 }
 
-void LoginManager::GetFBUserData(const FBUserDetails& profile) {
-    QPointer<LoginManager> self(this);
-    reference.child("users")
+void LoginManager::GetFBUserData(const rtdb::DatabaseReference& root, const FBUserDetails& profile,
+                                 SocialUserDone done) {
+    root.child("users")
         .child(profile.id)
-        .get([self](const rtdb::DatabaseError* error, const rtdb::DataSnapshot& snapshot) {
-            if (!self)
-                return;
+        .get([done = std::move(done)](const rtdb::DatabaseError* error, const rtdb::DataSnapshot& snapshot) {
             if (error || !snapshot.exists()) {
                 qCWarning(lcLogin) << "Retrieving from users failed";
-                self->LoginFailed();
-                return;
+                return done(std::nullopt);
             }
-            auto user = online::parseRecord<online::User>(snapshot.rawJsonValue());
-            user.phoneDetails.reset();
             qCInfo(lcLogin) << "Retrieved from users";
-            SaveLoadData::SetModel(SHA_PREF::USER_MODEL, user);
-            self->FBLoginSuccess(false);
+            KeepUser(online::parseRecord<online::User>(snapshot.rawJsonValue()));
+            done(false);
         });
+}
+
+void LoginManager::SaveFBUserToDatabase(const rtdb::DatabaseReference& root, const FBUserDetails& profile,
+                                        const std::string& timestamp, SocialUserDone done) {
+    const online::User user = NewSocialUser(profile, timestamp);
+    SaveUser(root, user, [user, done = std::move(done)](bool saved) {
+        if (!saved)
+            return done(std::nullopt);
+        KeepUser(user);
+        done(true);
+    });
 }
 
 void LoginManager::SaveUser(const rtdb::DatabaseReference& root, const online::User& user,
@@ -285,19 +307,9 @@ void LoginManager::SaveUser(const rtdb::DatabaseReference& root, const online::U
                         });
 }
 
-void LoginManager::SaveFBUserToDatabase(const FBUserDetails& profile) {
-    const online::User user = NewSocialUser(profile, TrustedTimestamp());
-    QPointer<LoginManager> self(this);
-    SaveUser(reference, user, [self, user](bool saved) {
-        if (!self)
-            return;
-        if (!saved)
-            return self->LoginFailed();
-        online::User copy = user;
-        copy.phoneDetails.reset();
-        SaveLoadData::SetModel(SHA_PREF::USER_MODEL, copy);
-        self->FBLoginSuccess(true);
-    });
+void LoginManager::KeepUser(online::User user) {
+    user.phoneDetails.reset();
+    SaveLoadData::SetModel(SHA_PREF::USER_MODEL, user);
 }
 
 void LoginManager::FBLoginSuccess(bool isNewUser) {
@@ -325,9 +337,8 @@ void LoginManager::CheckGuestUserAlreadyExits(const std::string& deviceId) {
                 if (!error && snapshot.exists()) {
                     auto user = online::parseRecord<online::User>(snapshot.rawJsonValue());
                     if (user.id == deviceId) {
-                        user.phoneDetails.reset();
                         qCInfo(lcLogin) << "Retrieved from users";
-                        SaveLoadData::SetModel(SHA_PREF::USER_MODEL, user);
+                        KeepUser(std::move(user));
                         self->GuestLoginSuccess(false);
                         return;
                     }
@@ -358,9 +369,7 @@ void LoginManager::SaveGuestUserToDatabase(const FBUserDetails& profile) {
         self->guestLoginBtn = true;
         if (!saved)
             return self->LoginFailed();
-        online::User copy = user;
-        copy.phoneDetails.reset();
-        SaveLoadData::SetModel(SHA_PREF::USER_MODEL, copy);
+        KeepUser(user);
         self->GuestLoginSuccess(true);
     });
 }

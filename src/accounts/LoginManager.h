@@ -90,8 +90,6 @@ public:
     void SetUserDetailsCallback(const QString& error, const QByteArray& raw);
     void LoginFBUser(FBUserDetails profile);
     void CheckFBUserAlreadyExits(const FBUserDetails& profile);
-    void GetFBUserData(const FBUserDetails& profile);
-    void SaveFBUserToDatabase(const FBUserDetails& profile);
     void FBLoginSuccess(bool isNewUser);
     void CheckGuestUserAlreadyExits(const std::string& deviceId);
     void SaveGuestUserToDatabase(const FBUserDetails& profile);
@@ -106,6 +104,23 @@ public:
     // "users/<id>/"; `done` gets whether it was stored.
     static void SaveUser(const rtdb::DatabaseReference& root, const online::User& user,
                          std::function<void(bool)> done);
+    // Keeps the account as this device's copy (USER_MODEL), without the
+    // phone's details.
+    static void KeepUser(online::User user);
+
+    // The account of a social player signed in as `profile.id`, shared by
+    // the login page and the settings screen: an existing account is read
+    // (GetFBUserData), a missing one is made from the profile with
+    // `timestamp()` and saved (SaveFBUserToDatabase); either is kept as the
+    // device's copy. `done` gets whether the account is new, or nothing when
+    // it could not be read or saved.
+    using SocialUserDone = std::function<void(std::optional<bool> isNewUser)>;
+    static void FindOrCreateSocialUser(const rtdb::DatabaseReference& root, const FBUserDetails& profile,
+                                       std::function<std::string()> timestamp, SocialUserDone done);
+    static void GetFBUserData(const rtdb::DatabaseReference& root, const FBUserDetails& profile,
+                              SocialUserDone done);
+    static void SaveFBUserToDatabase(const rtdb::DatabaseReference& root, const FBUserDetails& profile,
+                                     const std::string& timestamp, SocialUserDone done);
     // "TAVU" + (accounts + 1001), or "TAVU1000" when there is none.
     static std::string DefaultGuestName(std::optional<std::size_t> accounts);
 

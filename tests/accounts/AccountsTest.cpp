@@ -523,17 +523,25 @@ TEST_F(SocialLoginTest, SettingsScreenLoginReplacesTheGuestAccount) {
     EXPECT_EQ(succeeded, 1);
 }
 
-TEST_F(SocialLoginTest, RefusedTokenLeavesTheLoginPage) {
+TEST_F(SocialLoginTest, RefusedTokenShowsTheFailureAndAllowsAnotherTry) {
     SocialLogin::setOpenUrl(approvingBrowser(browser, "token-unknown"));
     std::optional<bool> isNew;
     auto* login = new LoginManager(engine.get());
     QObject::connect(login, &LoginManager::loggedIn, [&](bool n) { isNew = n; });
     run(0.1);
     login->FBLogin();
-    run(2);
+    ASSERT_TRUE(runUntil([&] { return SSTools::Instance()->shown(); }));
+    EXPECT_EQ(SSTools::Instance()->message(), LoginFailedText());
     EXPECT_FALSE(isNew) << "the profile request was refused";
     EXPECT_TRUE(login->loginPage);
     EXPECT_FALSE(SaveLoadData::GetBoolean(SHA_PREF::IS_USER_LOGGED_IN));
+
+    // The button is back for another try, which goes through.
+    EXPECT_TRUE(login->facebookBtn);
+    SocialLogin::setOpenUrl(approvingBrowser(browser, "token-ada"));
+    login->FBLogin();
+    ASSERT_TRUE(runUntil([&] { return isNew.has_value(); }));
+    EXPECT_EQ(copy()->name, "Ada Lovelace");
 }
 
 }  // namespace
