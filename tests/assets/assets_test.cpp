@@ -61,6 +61,12 @@ std::vector<PictureCase> allPictures() {
         {str(kButtonBlue), 256, 112},
         {str(kButtonGrey), 256, 112},
         {str(kPanel), 256, 256},
+        {str(kTabTile), kTabTileSize, kTabTileSize},
+        {str(kTabTileSelected), kTabTileSize, kTabTileSize},
+        {str(kTabHome), kTabIconSize, kTabIconSize},
+        {str(kTabStore), kTabIconSize, kTabIconSize},
+        {str(kTabLeaderboard), kTabIconSize, kTabIconSize},
+        {str(kTabSettings), kTabIconSize, kTabIconSize},
     };
     cases.insert(cases.end(), fixed.begin(), fixed.end());
     return cases;
@@ -126,6 +132,20 @@ TEST(CataloguePictures, EveryBeadAndFaceLooksDifferentFromTheOthers) {
     };
     checkFamily(str(kBeadPattern), kBeadCount);
     checkFamily(str(kFacePattern), kFaceCount);
+}
+
+// The tab icons are laid over tiles of two colours, so their ground must be
+// see-through while the glyph itself is solid.
+TEST(TabIcons, AreSolidGlyphsOnATransparentGround) {
+    for (std::string_view name : {kTabHome, kTabStore, kTabLeaderboard, kTabSettings}) {
+        SCOPED_TRACE(std::string(name));
+        const QImage img(str(name));
+        ASSERT_FALSE(img.isNull());
+        const int last = img.width() - 1;
+        for (const QPoint corner : {QPoint(0, 0), QPoint(last, 0), QPoint(0, last), QPoint(last, last)})
+            EXPECT_EQ(qAlpha(img.pixel(corner)), 0) << corner.x() << "," << corner.y();
+        EXPECT_EQ(qAlpha(img.pixel(img.width() / 2, img.height() / 2)), 255);
+    }
 }
 
 TEST(BoardPoints, PublishedTableMatchesTheHeaderAndSocketsSitOnThePoints) {

@@ -104,6 +104,7 @@ void makeBoards(Output& out);
 void makeFaces(Output& out);
 void makeScenes(Output& out, const QString& fontFamily);
 void makeUi(Output& out, const QString& fontFamily);
+void makeTabPictures(Output& out);  // tiles and icons of the dashboard tabs; called by makeUi
 void makeSounds(Output& out);
 
 }  // namespace assetgen

@@ -1,5 +1,6 @@
 // Interface pictures: coin, cash gem, stars, skip tokens, the toss coin's
-// two faces, the spin wheel and its pointer, nine-slice buttons and a panel.
+// two faces, the spin wheel and its pointer, nine-slice buttons and a panel;
+// the dashboard tabs' tiles and icons come from tabs.cpp.
 #include "draw.h"
 
 #include "tavu/assets.h"
@@ -413,6 +414,7 @@ void makeUi(Output& out, const QString& fontFamily) {
     out.savePng(QStringLiteral("UI/button_blue.png"), button(palette::sky));
     out.savePng(QStringLiteral("UI/button_grey.png"), button(QColor(0x9A, 0xA4, 0xB4)));
     out.savePng(QStringLiteral("UI/panel.png"), panel());
+    makeTabPictures(out);
 }
 
 }  // namespace assetgen

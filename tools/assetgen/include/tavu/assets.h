@@ -79,6 +79,19 @@ inline constexpr std::string_view kButtonGrey = ":/UI/button_grey.png";
 inline constexpr std::string_view kPanel = ":/UI/panel.png";
 inline constexpr int kButtonBorder = 48;
 inline constexpr int kPanelBorder = 64;
+// The dashboard's bottom tabs: tiles of kTabTileSize square (plum; gold with
+// a cream rim when selected) whose lower kTabTileLip fraction is the tile's
+// edge, not its face; and icons of kTabIconSize square, cream glyphs outlined
+// in navy on a transparent ground.
+inline constexpr std::string_view kTabTile = ":/UI/tab_tile.png";
+inline constexpr std::string_view kTabTileSelected = ":/UI/tab_tile_selected.png";
+inline constexpr int kTabTileSize = 256;
+inline constexpr double kTabTileLip = 0.04;
+inline constexpr std::string_view kTabHome = ":/UI/tab_home.png";
+inline constexpr std::string_view kTabStore = ":/UI/tab_store.png";
+inline constexpr std::string_view kTabLeaderboard = ":/UI/tab_leaderboard.png";
+inline constexpr std::string_view kTabSettings = ":/UI/tab_settings.png";
+inline constexpr int kTabIconSize = 192;
 
 // ---- Sounds: 16-bit PCM mono WAV
 inline constexpr std::string_view kMenuMusic = ":/Sounds/menu_music.wav";    // seamless loop
