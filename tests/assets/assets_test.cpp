@@ -67,6 +67,8 @@ std::vector<PictureCase> allPictures() {
         {str(kTabStore), kTabIconSize, kTabIconSize},
         {str(kTabLeaderboard), kTabIconSize, kTabIconSize},
         {str(kTabSettings), kTabIconSize, kTabIconSize},
+        {str(kAlertNoConnection), kAlertBadgeIconSize, kAlertBadgeIconSize},
+        {str(kAlertUpdate), kAlertBadgeIconSize, kAlertBadgeIconSize},
     };
     cases.insert(cases.end(), fixed.begin(), fixed.end());
     return cases;
@@ -134,10 +136,12 @@ TEST(CataloguePictures, EveryBeadAndFaceLooksDifferentFromTheOthers) {
     checkFamily(str(kFacePattern), kFaceCount);
 }
 
-// The tab icons are laid over tiles of two colours, so their ground must be
-// see-through while the glyph itself is solid.
+// The tab icons are laid over tiles of two colours and the alerts' badge
+// pictures over a coloured disc, so their ground must be see-through while
+// the glyph itself is solid.
 TEST(TabIcons, AreSolidGlyphsOnATransparentGround) {
-    for (std::string_view name : {kTabHome, kTabStore, kTabLeaderboard, kTabSettings}) {
+    for (std::string_view name :
+         {kTabHome, kTabStore, kTabLeaderboard, kTabSettings, kAlertNoConnection, kAlertUpdate}) {
         SCOPED_TRACE(std::string(name));
         const QImage img(str(name));
         ASSERT_FALSE(img.isNull());

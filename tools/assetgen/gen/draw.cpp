@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLinearGradient>
+#include <QPainterPathStroker>
 #include <QRadialGradient>
 #include <QTextStream>
 
@@ -277,6 +279,67 @@ bool Output::saveBytes(const QString& rel, const QByteArray& bytes) {
         return false;
     }
     return true;
+}
+
+QPainterPath grown(const QPainterPath& shape, double radius) {
+    QPainterPathStroker s;
+    s.setWidth(radius * 2);
+    s.setJoinStyle(Qt::RoundJoin);
+    s.setCapStyle(Qt::RoundCap);
+    return s.createStroke(shape).united(shape).simplified();
+}
+
+QPainterPath strokeOf(const QPainterPath& line, double width) {
+    QPainterPathStroker s;
+    s.setWidth(width);
+    s.setJoinStyle(Qt::RoundJoin);
+    s.setCapStyle(Qt::RoundCap);
+    return s.createStroke(line).simplified();
+}
+
+QPainterPath roundedRect(double x, double y, double w, double h, double r) {
+    QPainterPath p;
+    p.addRoundedRect(QRectF(x, y, w, h), r, r);
+    return p;
+}
+
+QImage glyphPicture(const Glyph& g, int size) {
+    constexpr double kOutline = 7;
+    QImage img = newImage(size, size);
+    QPainter p(&img);
+    setupPainter(p);
+    const QPainterPath outline = grown(g.silhouette, kOutline);
+    softShadow(p, outline, QColor(0x10, 0x0A, 0x28, 150), QPointF(0, 7), 6);
+    p.fillPath(outline, palette::navy);
+    // The face, lit from above: white at the top to warm sand at the foot.
+    const QRectF box = g.face.boundingRect();
+    QLinearGradient body(box.topLeft(), box.bottomLeft());
+    body.setColorAt(0, QColor(0xFF, 0xFF, 0xFA));
+    body.setColorAt(0.55, palette::cream);
+    body.setColorAt(1, palette::sand);
+    p.fillPath(g.face, body);
+    // A thin shade just inside the lower edge gives the face some depth.
+    p.save();
+    p.setClipPath(g.face);
+    p.fillPath(g.face.subtracted(g.face.translated(0, -5)), withAlpha(darker(palette::sand, 0.2), 150));
+    p.restore();
+    if (!g.accent.isEmpty()) {
+        p.fillPath(g.accent.translated(0, 2), withAlpha(darker(g.accentColor, 0.35), 200));
+        QLinearGradient ag(g.accent.boundingRect().topLeft(), g.accent.boundingRect().bottomLeft());
+        ag.setColorAt(0, lighter(g.accentColor, 0.35));
+        ag.setColorAt(1, g.accentColor);
+        p.fillPath(g.accent, ag);
+    }
+    // Gloss over the upper part of the face.
+    p.save();
+    p.setClipPath(g.face);
+    QPainterPath gloss;
+    gloss.addEllipse(QRectF(box.left() - box.width() * 0.1, box.top() - box.height() * 0.55,
+                            box.width() * 1.2, box.height() * 0.95));
+    p.fillPath(gloss, QColor(255, 255, 255, 70));
+    p.restore();
+    p.end();
+    return img;
 }
 
 }  // namespace assetgen

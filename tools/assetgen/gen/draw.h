@@ -78,6 +78,27 @@ inline const QColor slate{0x4A, 0x55, 0x68};
 inline const QColor ink{0x2B, 0x1D, 0x14};
 }  // namespace palette
 
+QPainterPath roundedRect(double x, double y, double w, double h, double r);
+// `shape` grown by `radius` with round joins: rounds every convex corner.
+QPainterPath grown(const QPainterPath& shape, double radius);
+// A line drawn `width` wide with round ends, as a fillable shape.
+QPainterPath strokeOf(const QPainterPath& line, double width);
+
+// An outlined icon (the tab icons, the alerts' badges): its outer silhouette
+// (outlined in navy), the cream face inside it (holes in the face show the
+// outline's navy), and accents painted over the face.
+struct Glyph {
+    QPainterPath silhouette;
+    QPainterPath face;
+    QPainterPath accent;
+    QColor accentColor = palette::honey;
+};
+
+// `g` (in pixels) on a transparent `size` square: a navy outline with a soft
+// drop shadow, a cream face lit from above, the accents and a gloss over the
+// upper part of the face.
+QImage glyphPicture(const Glyph& g, int size);
+
 // Collects every file the generator writes, relative to the output folder.
 class Output {
 public:
@@ -105,6 +126,7 @@ void makeFaces(Output& out);
 void makeScenes(Output& out, const QString& fontFamily);
 void makeUi(Output& out, const QString& fontFamily);
 void makeTabPictures(Output& out);  // tiles and icons of the dashboard tabs; called by makeUi
+void makeAlertBadges(Output& out);  // the pictures in the alerts' badges; called by makeUi
 void makeSounds(Output& out);
 
 }  // namespace assetgen

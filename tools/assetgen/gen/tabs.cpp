@@ -1,7 +1,7 @@
 // The dashboard's bottom tabs: the raised tile each tab sits on (plum, or gold
 // for the selected tab) and the icons: a house, a shopping bag, a trophy and
-// a gear. Each icon is a cream glyph with a navy outline and a soft drop
-// shadow, so it reads on the plum tiles and on the gold one alike.
+// a gear, drawn as outlined glyphs (draw.h) so they read on the plum tiles
+// and on the gold one alike.
 #include "draw.h"
 
 #include "tavu/assets.h"
@@ -12,81 +12,6 @@
 
 namespace assetgen {
 namespace {
-
-constexpr int kIconSize = tavu::assets::kTabIconSize;
-constexpr double kOutline = 7;
-
-// `shape` grown by `radius` with round joins: rounds every convex corner.
-QPainterPath grown(const QPainterPath& shape, double radius) {
-    QPainterPathStroker s;
-    s.setWidth(radius * 2);
-    s.setJoinStyle(Qt::RoundJoin);
-    s.setCapStyle(Qt::RoundCap);
-    return s.createStroke(shape).united(shape).simplified();
-}
-
-// A line drawn `width` wide with round ends, as a fillable shape.
-QPainterPath strokeOf(const QPainterPath& line, double width) {
-    QPainterPathStroker s;
-    s.setWidth(width);
-    s.setJoinStyle(Qt::RoundJoin);
-    s.setCapStyle(Qt::RoundCap);
-    return s.createStroke(line).simplified();
-}
-
-QPainterPath roundedRect(double x, double y, double w, double h, double r) {
-    QPainterPath p;
-    p.addRoundedRect(QRectF(x, y, w, h), r, r);
-    return p;
-}
-
-// What an icon is made of: its outer silhouette (outlined in navy), the
-// cream face inside it (holes in the face show the outline's navy), and
-// accents painted over the face.
-struct Glyph {
-    QPainterPath silhouette;
-    QPainterPath face;
-    QPainterPath accent;
-    QColor accentColor = palette::honey;
-};
-
-QImage iconPicture(const Glyph& g) {
-    QImage img = newImage(kIconSize, kIconSize);
-    QPainter p(&img);
-    setupPainter(p);
-    const QPainterPath outline = grown(g.silhouette, kOutline);
-    softShadow(p, outline, QColor(0x10, 0x0A, 0x28, 150), QPointF(0, 7), 6);
-    p.fillPath(outline, palette::navy);
-    // The face, lit from above: white at the top to warm sand at the foot.
-    const QRectF box = g.face.boundingRect();
-    QLinearGradient body(box.topLeft(), box.bottomLeft());
-    body.setColorAt(0, QColor(0xFF, 0xFF, 0xFA));
-    body.setColorAt(0.55, palette::cream);
-    body.setColorAt(1, palette::sand);
-    p.fillPath(g.face, body);
-    // A thin shade just inside the lower edge gives the face some depth.
-    p.save();
-    p.setClipPath(g.face);
-    p.fillPath(g.face.subtracted(g.face.translated(0, -5)), withAlpha(darker(palette::sand, 0.2), 150));
-    p.restore();
-    if (!g.accent.isEmpty()) {
-        p.fillPath(g.accent.translated(0, 2), withAlpha(darker(g.accentColor, 0.35), 200));
-        QLinearGradient ag(g.accent.boundingRect().topLeft(), g.accent.boundingRect().bottomLeft());
-        ag.setColorAt(0, lighter(g.accentColor, 0.35));
-        ag.setColorAt(1, g.accentColor);
-        p.fillPath(g.accent, ag);
-    }
-    // Gloss over the upper part of the face.
-    p.save();
-    p.setClipPath(g.face);
-    QPainterPath gloss;
-    gloss.addEllipse(QRectF(box.left() - box.width() * 0.1, box.top() - box.height() * 0.55,
-                            box.width() * 1.2, box.height() * 0.95));
-    p.fillPath(gloss, QColor(255, 255, 255, 70));
-    p.restore();
-    p.end();
-    return img;
-}
 
 Glyph house() {
     QPainterPath roof;
@@ -226,12 +151,13 @@ QImage tile(bool selected) {
 }  // namespace
 
 void makeTabPictures(Output& out) {
+    constexpr int kIconSize = tavu::assets::kTabIconSize;
     out.savePng(QStringLiteral("UI/tab_tile.png"), tile(false));
     out.savePng(QStringLiteral("UI/tab_tile_selected.png"), tile(true));
-    out.savePng(QStringLiteral("UI/tab_home.png"), iconPicture(house()));
-    out.savePng(QStringLiteral("UI/tab_store.png"), iconPicture(bag()));
-    out.savePng(QStringLiteral("UI/tab_leaderboard.png"), iconPicture(trophy()));
-    out.savePng(QStringLiteral("UI/tab_settings.png"), iconPicture(gear()));
+    out.savePng(QStringLiteral("UI/tab_home.png"), glyphPicture(house(), kIconSize));
+    out.savePng(QStringLiteral("UI/tab_store.png"), glyphPicture(bag(), kIconSize));
+    out.savePng(QStringLiteral("UI/tab_leaderboard.png"), glyphPicture(trophy(), kIconSize));
+    out.savePng(QStringLiteral("UI/tab_settings.png"), glyphPicture(gear(), kIconSize));
 }
 
 }  // namespace assetgen

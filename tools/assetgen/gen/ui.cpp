@@ -1,6 +1,7 @@
 // Interface pictures: coin, cash gem, stars, skip tokens, the toss coin's
 // two faces, the spin wheel and its pointer, nine-slice buttons and a panel;
-// the dashboard tabs' tiles and icons come from tabs.cpp.
+// the dashboard tabs' tiles and icons come from tabs.cpp, the alerts' badge
+// pictures from badges.cpp.
 #include "draw.h"
 
 #include "tavu/assets.h"
@@ -415,6 +416,7 @@ void makeUi(Output& out, const QString& fontFamily) {
     out.savePng(QStringLiteral("UI/button_grey.png"), button(QColor(0x9A, 0xA4, 0xB4)));
     out.savePng(QStringLiteral("UI/panel.png"), panel());
     makeTabPictures(out);
+    makeAlertBadges(out);
 }
 
 }  // namespace assetgen

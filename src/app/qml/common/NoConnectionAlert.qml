@@ -7,6 +7,7 @@ AlertDialog {
     // The NoConnectionAlert behind it.
     required property QtObject controller
 
+    icon: "qrc:/UI/alert_no_connection.png"
     title: Lang.t("NO_INTERNET_TITLE", "No Internet")
     message: Lang.t("NO_INTERNET_MSG", "Please check your internet connection and try again.")
     onOutsideTouched: controller.touched()

@@ -6,15 +6,10 @@ AlertDialog {
     objectName: "UI_No_Enough_Coins"
     required property QtObject controller
 
+    icon: "qrc:/UI/coin.png"
     title: Lang.t("NOT_ENOUGH_COINS_TITLE", "Not Enough Coins")
     message: Lang.t("NOT_ENOUGH_COINS_MSG", "You don't have enough coins.\nSpin the wheel or watch an ad to earn more!")
 
-    Image {
-        source: "qrc:/UI/coin.png"
-        width: 110
-        height: 110
-        anchors.verticalCenter: parent.verticalCenter
-    }
     TavuButton {
         objectName: "closeBtn"
         width: 420

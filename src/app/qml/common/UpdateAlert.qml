@@ -7,6 +7,7 @@ AlertDialog {
     objectName: "UI_Update_Alert"
     required property QtObject controller
 
+    icon: "qrc:/UI/alert_update.png"
     title: controller.titleText
     message: controller.messageText
 

@@ -92,6 +92,12 @@ inline constexpr std::string_view kTabStore = ":/UI/tab_store.png";
 inline constexpr std::string_view kTabLeaderboard = ":/UI/tab_leaderboard.png";
 inline constexpr std::string_view kTabSettings = ":/UI/tab_settings.png";
 inline constexpr int kTabIconSize = 192;
+// The pictures in the alerts' round badges, kAlertBadgeIconSize square, drawn
+// like the tab icons: a wifi fan struck through in berry; an arrow rising
+// out of a tray.
+inline constexpr std::string_view kAlertNoConnection = ":/UI/alert_no_connection.png";
+inline constexpr std::string_view kAlertUpdate = ":/UI/alert_update.png";
+inline constexpr int kAlertBadgeIconSize = 192;
 
 // ---- Sounds: 16-bit PCM mono WAV
 inline constexpr std::string_view kMenuMusic = ":/Sounds/menu_music.wav";    // seamless loop
