@@ -84,10 +84,12 @@ Item {
                     Rectangle {
                         objectName: "watchAdBtn"
                         anchors.horizontalCenter: parent.horizontalCenter
-                        width: 520; height: 120; radius: 60
+                        // Wide enough for the longest translation, never wider than the buttons.
+                        width: Math.min(760, Math.max(520, adRow.implicitWidth + 80)); height: 120; radius: 60
                         color: "#23305E"
                         border.color: "#F5B83D"; border.width: 6
                         Row {
+                            id: adRow
                             anchors.centerIn: parent
                             spacing: 16
                             Image { width: 80; height: 80; source: "qrc:/UI/coin.png"; anchors.verticalCenter: parent.verticalCenter }
