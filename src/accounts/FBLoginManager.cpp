@@ -30,62 +30,49 @@ void FBLoginManager::FacebookLogin(std::function<void()> onLoginSuccess,
     onFacebookLoginSuccess = std::move(onLoginSuccess);
     onFacebookLoginFailed = std::move(onLoginFailed);
     QPointer<FBLoginManager> self(this);
-    SocialLogin::Instance()->LogInWithReadPermissions(
-        {QStringLiteral("public_profile"), QStringLiteral("email")},
-        [self](const SocialLogin::LoginResult& result) {
-            if (!self)
-                return;
-            if (!result.error.isEmpty()) {
-                qCWarning(lcFbLogin).noquote() << result.error;
-                return self->Failed();
-            }
-            self->DealWithFbMenus(result.loggedIn);
-        });
+    SocialLogin::Instance()->LogInWithReadPermissions(LoginManager::SocialPermissions(),
+                                                      [self](const SocialLogin::LoginResult& result) {
+                                                          if (!self)
+                                                              return;
+                                                          if (!result.error.isEmpty()) {
+                                                              qCWarning(lcFbLogin).noquote() << result.error;
+                                                              return self->Failed();
+                                                          }
+                                                          self->DealWithFbMenus(result.loggedIn);
+                                                      });
 }
 
 void FBLoginManager::DealWithFbMenus(bool isLoggedIn) {
     if (!isLoggedIn)
         return Failed();
     QPointer<FBLoginManager> self(this);
-    SocialLogin::Instance()->API(
-        QStringLiteral("/me?fields=id,name,email,picture.height(500).width(500)"),
-        [self](const QString& error, const QByteArray& raw) {
-            if (!self)
-                return;
-            auto profile =
-                error.isEmpty() ? record::fromJsonText<FBUserDetails>(raw.toStdString()) : std::nullopt;
-            if (!profile) {
-                qCWarning(lcFbLogin).noquote() << "the profile could not be read" << error;
-                return self->Failed();
-            }
-            self->LoginFBUser(*profile);
-        });
+    LoginManager::RequestSocialProfile([self](std::optional<FBUserDetails> profile) {
+        if (!self)
+            return;
+        if (!profile)
+            return self->Failed();
+        self->LoginFBUser(*profile);
+    });
 }
 
 void FBLoginManager::LoginFBUser(FBUserDetails profile) {
     QPointer<FBLoginManager> self(this);
-    AuthSession::Instance()->SignInSocial(
-        SocialLogin::Instance()->AccessToken().toStdString(),
-        [self, profile](const AuthSession::Result& result) mutable {
-            if (!self)
-                return;
-            if (!result.ok) {
-                qCWarning(lcFbLogin).noquote() << "SignInWithCredentialAsync encountered an error: "
-                                               << QString::fromStdString(result.error);
-                return self->Failed();
-            }
-            profile.id = result.uid;
-            // Made from the settings screen: the device clock's seconds.
-            LoginManager::FindOrCreateSocialUser(self->reference, profile,
-                                                 WorldTimeAPI::GetLocalCurrentTimestamp,
-                                                 [self](std::optional<bool> isNewUser) {
-                                                     if (!self)
-                                                         return;
-                                                     if (!isNewUser)
-                                                         return self->LoginFailed();
-                                                     self->FBLoginSuccess();
-                                                 });
-        });
+    LoginManager::SignInSocialProfile(std::move(profile), [self](std::optional<FBUserDetails> signedIn) {
+        if (!self)
+            return;
+        if (!signedIn)
+            return self->Failed();
+        // Made from the settings screen: the device clock's seconds.
+        LoginManager::FindOrCreateSocialUser(self->reference, *signedIn,
+                                             WorldTimeAPI::GetLocalCurrentTimestamp,
+                                             [self](std::optional<bool> isNewUser) {
+                                                 if (!self)
+                                                     return;
+                                                 if (!isNewUser)
+                                                     return self->LoginFailed();
+                                                 self->FBLoginSuccess();
+                                             });
+    });
 }
 
 void FBLoginManager::FBLoginSuccess() {

@@ -158,8 +158,7 @@ void LoginManager::FBLogin() {
     emit changed();
     QPointer<LoginManager> self(this);
     SocialLogin::Instance()->LogInWithReadPermissions(
-        {QStringLiteral("public_profile"), QStringLiteral("email")},
-        [self](const SocialLogin::LoginResult& result) {
+        SocialPermissions(), [self](const SocialLogin::LoginResult& result) {
             if (!self)
                 return;
             if (!result.error.isEmpty()) {
@@ -191,53 +190,74 @@ void LoginManager::DealWithFbMenus(bool isLoggedIn) {
     if (!isLoggedIn)
         return;
     QPointer<LoginManager> self(this);
-    SocialLogin::Instance()->API(QStringLiteral("/me?fields=id,name,email,picture.height(500).width(500)"),
-                                 [self](const QString& error, const QByteArray& raw) {
-                                     if (self)
-                                         self->SetUserDetailsCallback(error, raw);
-                                 });
+    RequestSocialProfile([self](std::optional<FBUserDetails> profile) {
+        if (self)
+            self->SetUserDetailsCallback(std::move(profile));
+    });
 }
 
-void LoginManager::SetUserDetailsCallback(const QString& error, const QByteArray& raw) {
-    if (!error.isEmpty()) {
-        qCWarning(lcLogin).noquote() << error;
+void LoginManager::SetUserDetailsCallback(std::optional<FBUserDetails> profile) {
+    if (!profile)
         return LoginFailed();
-    }
-    std::string parseError;
-    auto profile = record::fromJsonText<FBUserDetails>(raw.toStdString(), &parseError);
-    if (!profile) {
-        qCWarning(lcLogin).noquote() << "the profile answer could not be read:"
-                                     << QString::fromStdString(parseError);
-        return LoginFailed();
-    }
-    qCInfo(lcLogin).noquote() << "Name :" << QString::fromStdString(profile->name)
-                              << ", Email :" << QString::fromStdString(profile->email) << ", Image :"
-                              << QString::fromStdString(profile->picture ? profile->picture->data.url
-                                                                         : std::string());
     LoginFBUser(*profile);
 }
 
 void LoginManager::LoginFBUser(FBUserDetails profile) {
-    auto* sdk = SocialLogin::Instance();
-    if (!sdk->IsLoggedIn()) {
+    if (!SocialLogin::Instance()->IsLoggedIn()) {
         qCInfo(lcLogin) << "Please login to save data.";
         return;
     }
     QPointer<LoginManager> self(this);
+    SignInSocialProfile(std::move(profile), [self](std::optional<FBUserDetails> signedIn) {
+        if (!self)
+            return;
+        if (!signedIn)
+            return self->LoginFailed();
+        self->CheckFBUserAlreadyExits(*signedIn);
+    });
+}
+
+QStringList LoginManager::SocialPermissions() {
+    return {QStringLiteral("public_profile"), QStringLiteral("email")};
+}
+
+void LoginManager::RequestSocialProfile(ProfileDone done) {
+    SocialLogin::Instance()->API(
+        QStringLiteral("/me?fields=id,name,email,picture.height(500).width(500)"),
+        [done = std::move(done)](const QString& error, const QByteArray& raw) {
+            if (!error.isEmpty()) {
+                qCWarning(lcLogin).noquote() << error;
+                return done(std::nullopt);
+            }
+            std::string parseError;
+            auto profile = record::fromJsonText<FBUserDetails>(raw.toStdString(), &parseError);
+            if (!profile) {
+                qCWarning(lcLogin).noquote()
+                    << "the profile answer could not be read:" << QString::fromStdString(parseError);
+                return done(std::nullopt);
+            }
+            qCInfo(lcLogin).noquote()
+                << "Name :" << QString::fromStdString(profile->name)
+                << ", Email :" << QString::fromStdString(profile->email) << ", Image :"
+                << QString::fromStdString(profile->picture ? profile->picture->data.url : std::string());
+            done(std::move(profile));
+        });
+}
+
+void LoginManager::SignInSocialProfile(FBUserDetails profile, ProfileDone done) {
     AuthSession::Instance()->SignInSocial(
-        sdk->AccessToken().toStdString(), [self, profile](const AuthSession::Result& result) mutable {
-            if (!self)
-                return;
+        SocialLogin::Instance()->AccessToken().toStdString(),
+        [profile = std::move(profile), done = std::move(done)](const AuthSession::Result& result) mutable {
             if (!result.ok) {
                 qCWarning(lcLogin).noquote() << "SignInWithCredentialAsync encountered an error: "
                                              << QString::fromStdString(result.error);
-                return self->LoginFailed();
+                return done(std::nullopt);
             }
             qCInfo(lcLogin).noquote()
                 << QStringLiteral("User signed in successfully: %1 (%2)")
                        .arg(QString::fromStdString(result.displayName), QString::fromStdString(result.uid));
             profile.id = result.uid;
-            self->CheckFBUserAlreadyExits(profile);
+            done(std::move(profile));
         });
 }
 

@@ -87,7 +87,7 @@ public:
 
     void SetInit();
     void DealWithFbMenus(bool isLoggedIn);
-    void SetUserDetailsCallback(const QString& error, const QByteArray& raw);
+    void SetUserDetailsCallback(std::optional<FBUserDetails> profile);
     void LoginFBUser(FBUserDetails profile);
     void CheckFBUserAlreadyExits(const FBUserDetails& profile);
     void FBLoginSuccess(bool isNewUser);
@@ -107,6 +107,16 @@ public:
     // Keeps the account as this device's copy (USER_MODEL), without the
     // phone's details.
     static void KeepUser(online::User user);
+
+    // The social login's steps shared by the login page and the settings
+    // screen. The permissions the login dialog asks for; the profile of the
+    // player logged in at the social network (nothing when it could not be
+    // had or read); the game server's sign-in with the social session, which
+    // gives the profile the account's id (nothing when it was refused).
+    static QStringList SocialPermissions();
+    using ProfileDone = std::function<void(std::optional<FBUserDetails> profile)>;
+    static void RequestSocialProfile(ProfileDone done);
+    static void SignInSocialProfile(FBUserDetails profile, ProfileDone done);
 
     // The account of a social player signed in as `profile.id`, shared by
     // the login page and the settings screen: an existing account is read
