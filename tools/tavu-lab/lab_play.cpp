@@ -117,10 +117,9 @@ int RunPlay(Args args, std::ostream& out) {
         std::string line;
         QObject::connect(&gs, &match::GameScript::beadMoved, [&](int from, int to) {
             ++moves;
-            const match::Seed side = gs.players[size_t(to)] != match::Seed::EMPTY ? gs.players[size_t(to)]
-                                                                                  : gs.players[size_t(from)];
-            line += (line.empty() ? "P" : " P") + std::to_string(int(side)) + ":" + std::to_string(from) +
-                    "-" + std::to_string(to);
+            // Sent once the board holds the move: the bead on `to` is the mover's.
+            line += (line.empty() ? "P" : " P") + std::to_string(int(gs.players[size_t(to)])) + ":" +
+                    std::to_string(from) + "-" + std::to_string(to);
         });
         QObject::connect(&gs, &match::GameScript::matchEnded, [&](bool won) {
             ended = true;
