@@ -2,7 +2,7 @@
 
 #include "AppBridge.h"
 #include "ScriptRunner.h"
-#include "accounts/DashboardUIManager.h"
+#include "shell/dashboard/DashboardUIManager.h"
 #include "accounts/PurchaseItemScript.h"
 #include "accounts/SocialLogin.h"
 #include "engine/Engine.h"
@@ -329,7 +329,7 @@ void TavuApplication::registerScreens() {
                            });
     screens.registerScreen(QString::fromLatin1(SCENE_CONSTANTS::DASHBOARD_SCENE),
                            qml("dashboard/DashboardScreen.qml"), [](QObject* parent) {
-                               auto* dashboard = new accounts::DashboardUIManager(parent);
+                               auto* dashboard = new shell::DashboardUIManager(parent);
                                new UpdateManager(dashboard);  // the update check, once per dashboard start
                                return dashboard;
                            });

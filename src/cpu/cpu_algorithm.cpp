@@ -3,7 +3,7 @@
 #include <cassert>
 #include <string>
 
-#include "match/rules/move_rules.h"
+#include "rules/move_rules.h"
 
 namespace tavu::cpu {
 

@@ -27,7 +27,7 @@
 #include "cpu/diagnostic_log.h"
 #include "cpu/minimax_algorithm.h"
 #include "cpu/random_source.h"
-#include "match/rules/board.h"
+#include "rules/board.h"
 
 namespace tavu::cpu {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "cpu/diagnostic_log.h"
-#include "match/rules/board.h"
+#include "rules/board.h"
 
 namespace tavu::cpu {
 

@@ -2,7 +2,7 @@
 // real tavu-db on loopback with the game's own rules (sign-in required).
 #include "accounts/AdService.h"
 #include "accounts/AuthSession.h"
-#include "accounts/DashboardUIManager.h"
+#include "shell/dashboard/DashboardUIManager.h"
 #include "accounts/FBLoginManager.h"
 #include "accounts/HeaderPanelUserProfile.h"
 #include "accounts/LoginManager.h"
@@ -40,6 +40,8 @@
 
 namespace tavu::accounts {
 namespace {
+
+using shell::DashboardUIManager;
 
 // An ad network that always has an ad and remembers the banner.
 struct FakeAds final : IAdService {

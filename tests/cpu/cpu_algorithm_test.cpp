@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "cpu/cpu_algorithm.h"
-#include "match/rules/board_text.h"
-#include "match/rules/move_rules.h"
+#include "rules/board_text.h"
+#include "rules/move_rules.h"
 #include "positions.h"
 
 namespace tavu::cpu {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "cpu/minimax_algorithm.h"
-#include "match/rules/board_text.h"
+#include "rules/board_text.h"
 
 namespace tavu::cpu {
 namespace {

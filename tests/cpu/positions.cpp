@@ -3,8 +3,8 @@
 #include <set>
 
 #include "cpu/random_source.h"
-#include "match/rules/board_text.h"
-#include "match/rules/move_rules.h"
+#include "rules/board_text.h"
+#include "rules/move_rules.h"
 
 namespace tavu::cpu::positions {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "match/rules/board.h"
+#include "rules/board.h"
 
 namespace tavu::cpu::positions {
 

@@ -1,7 +1,7 @@
 #include "tools/tavu-lab/lab_commands.h"
 
 #include "cpu/cpu_algorithm.h"
-#include "match/rules/move_rules.h"
+#include "rules/move_rules.h"
 #include "tools/tavu-lab/lab_options.h"
 
 namespace tavu::lab {

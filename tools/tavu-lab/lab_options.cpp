@@ -4,7 +4,7 @@
 #include <charconv>
 
 #include "cpu/cpu_algorithm.h"
-#include "match/rules/board_text.h"
+#include "rules/board_text.h"
 
 namespace tavu::lab {
 namespace {

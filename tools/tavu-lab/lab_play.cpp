@@ -13,7 +13,7 @@
 #include "match/controller/GameScript.h"
 #include "match/controller/MatchScreen.h"
 #include "match/lab/MatchAutoPlayer.h"
-#include "match/rules/move_rules.h"
+#include "rules/move_rules.h"
 #include "match/session/GameSession.h"
 #include "platform/prefs/MemoryPreferenceStore.h"
 #include "shell/store/SaveLoadData.h"

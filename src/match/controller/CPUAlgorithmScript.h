@@ -5,7 +5,7 @@
 #include "cpu/cpu_algorithm.h"
 #include "cpu/random_source.h"
 #include "engine/Component.h"
-#include "match/rules/board.h"
+#include "rules/board.h"
 
 namespace tavu::match {
 

@@ -7,7 +7,7 @@
 #include "match/controller/PlayerInitScript.h"
 #include "match/controller/PlayerMovementScript.h"
 #include "match/result/WinnerScript.h"
-#include "match/rules/move_rules.h"
+#include "rules/move_rules.h"
 #include "match/session/GameSession.h"
 #include "shell/sound/AudioManager.h"
 #include "shell/startup/SCENE_CONSTANTS.h"

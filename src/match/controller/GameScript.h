@@ -5,7 +5,7 @@
 
 #include "engine/Component.h"
 #include "match/controller/Sprite.h"
-#include "match/rules/board.h"
+#include "rules/board.h"
 
 #include <QList>
 #include <QObject>

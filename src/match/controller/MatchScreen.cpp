@@ -14,7 +14,7 @@
 #include "match/timer/OfflineTimerController.h"
 #include "match/timer/PenaltyManager.h"
 #include "shell/startup/SCENE_CONSTANTS.h"
-#include "tavu/assets.h"
+#include "platform/assets/assets.h"
 
 namespace tavu::match {
 

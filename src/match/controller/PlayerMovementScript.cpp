@@ -9,7 +9,7 @@
 #include "match/controller/PlayerTossNamingScript.h"
 #include "match/input/DragAndDrop.h"
 #include "match/result/WinnerScript.h"
-#include "match/rules/move_rules.h"
+#include "rules/move_rules.h"
 #include "match/timer/CoinAnims.h"
 #include "match/timer/OfflineTimerController.h"
 #include "match/timer/PenaltyManager.h"

@@ -3,7 +3,7 @@
 // the turn clock with its skips and receives an online opponent's messages.
 
 #include "engine/Component.h"
-#include "match/rules/board.h"
+#include "rules/board.h"
 #include "match/session/GameSession.h"
 
 #include <QHash>

@@ -3,7 +3,7 @@
 // result labels.
 
 #include "engine/Component.h"
-#include "match/rules/board.h"
+#include "rules/board.h"
 
 #include <QString>
 

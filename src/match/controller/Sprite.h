@@ -3,7 +3,7 @@
 // a generic tweenable sprite, the beads, the board points and the skip icons.
 // Positions of board objects are fractions of the board picture (0..1).
 
-#include "match/rules/board.h"
+#include "rules/board.h"
 
 #include <QColor>
 #include <QObject>

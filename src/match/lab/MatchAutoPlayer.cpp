@@ -2,7 +2,7 @@
 
 #include "match/controller/GameScript.h"
 #include "match/controller/MatchScreen.h"
-#include "match/rules/move_rules.h"
+#include "rules/move_rules.h"
 
 namespace tavu::match {
 

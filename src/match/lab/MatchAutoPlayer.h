@@ -7,7 +7,7 @@
 
 #include "cpu/cpu_algorithm.h"
 #include "cpu/random_source.h"
-#include "match/rules/board.h"
+#include "rules/board.h"
 
 #include <optional>
 #include <string>

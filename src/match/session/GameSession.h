@@ -6,7 +6,7 @@
 // tournament, the wallet). The game manager of the online play fills the
 // online parts; until then the local defaults below stand in.
 
-#include "match/rules/board.h"
+#include "rules/board.h"
 
 #include <QString>
 

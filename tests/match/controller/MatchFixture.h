@@ -12,7 +12,7 @@
 #include "match/controller/PlayerMovementScript.h"
 #include "match/input/DragAndDrop.h"
 #include "match/result/WinnerScript.h"
-#include "match/rules/board_text.h"
+#include "rules/board_text.h"
 #include "match/session/GameSession.h"
 #include "platform/prefs/MemoryPreferenceStore.h"
 #include "services/localization/LanguageManager.h"

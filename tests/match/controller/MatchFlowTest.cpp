@@ -5,7 +5,7 @@
 
 #include "match/controller/PlayerTossNamingScript.h"
 #include "match/lab/MatchAutoPlayer.h"
-#include "match/rules/move_rules.h"
+#include "rules/move_rules.h"
 #include "match/timer/PenaltyManager.h"
 #include "shell/store/SHA_PREF.h"
 

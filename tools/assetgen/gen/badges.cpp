@@ -3,7 +3,7 @@
 // rising out of a tray with honey sparkles (an update is ready).
 #include "draw.h"
 
-#include "tavu/assets.h"
+#include "platform/assets/assets.h"
 
 namespace assetgen {
 namespace {

@@ -2,7 +2,7 @@
 // cups. Both put the nine points where tavu/assets.h says.
 #include "draw.h"
 
-#include "tavu/assets.h"
+#include "platform/assets/assets.h"
 
 #include <QRadialGradient>
 

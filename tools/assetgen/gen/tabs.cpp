@@ -4,7 +4,7 @@
 // and on the gold one alike.
 #include "draw.h"
 
-#include "tavu/assets.h"
+#include "platform/assets/assets.h"
 
 #include <QRadialGradient>
 

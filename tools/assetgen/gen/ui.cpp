@@ -4,7 +4,7 @@
 // pictures from badges.cpp.
 #include "draw.h"
 
-#include "tavu/assets.h"
+#include "platform/assets/assets.h"
 
 #include <QRadialGradient>
 

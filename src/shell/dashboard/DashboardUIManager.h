@@ -16,10 +16,16 @@ class MatchEntry;
 }
 
 namespace tavu::accounts {
-
 class HeaderPanelUserProfile;
 class LoginManager;
 class PurchaseItemScript;
+}  // namespace tavu::shell
+
+namespace tavu::shell {
+
+using accounts::HeaderPanelUserProfile;
+using accounts::LoginManager;
+using accounts::PurchaseItemScript;
 
 // The difficulty chooser of a match against the computer (drawn by the
 // dashboard over the match set-up's chooser).
@@ -160,4 +166,4 @@ private:
     inline static DashboardUIManager* instance_ = nullptr;
 };
 
-}  // namespace tavu::accounts
+}  // namespace tavu::shell

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "match/rules/board_text.h"
+#include "rules/board_text.h"
 
 namespace tavu::match {
 namespace {

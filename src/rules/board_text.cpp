@@ -1,4 +1,4 @@
-#include "match/rules/board_text.h"
+#include "rules/board_text.h"
 
 namespace tavu::match {
 

@@ -1,4 +1,4 @@
-#include "accounts/DashboardUIManager.h"
+#include "shell/dashboard/DashboardUIManager.h"
 
 #include "accounts/AdService.h"
 #include "accounts/HeaderPanelUserProfile.h"
@@ -19,7 +19,9 @@
 
 Q_LOGGING_CATEGORY(lcDashboard, "tavu.dashboard")
 
-namespace tavu::accounts {
+namespace tavu::shell {
+
+using namespace accounts;
 
 // --- ModeSelectionScript ---
 
@@ -247,4 +249,4 @@ void DashboardUIManager::QuitGame() {
         qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
 }
 
-}  // namespace tavu::accounts
+}  // namespace tavu::shell

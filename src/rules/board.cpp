@@ -1,4 +1,4 @@
-#include "match/rules/board.h"
+#include "rules/board.h"
 
 namespace tavu::match {
 namespace {

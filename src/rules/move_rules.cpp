@@ -1,4 +1,4 @@
-#include "match/rules/move_rules.h"
+#include "rules/move_rules.h"
 
 namespace tavu::match {
 

@@ -7,7 +7,7 @@
 #include <array>
 #include <string_view>
 
-#include "match/rules/board.h"
+#include "rules/board.h"
 
 namespace tavu::match {
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "match/rules/board.h"
+#include "rules/board.h"
 
 namespace tavu::match {
 namespace {

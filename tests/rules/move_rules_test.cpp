@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "match/rules/board_text.h"
-#include "match/rules/move_rules.h"
+#include "rules/board_text.h"
+#include "rules/move_rules.h"
 
 namespace tavu::match {
 namespace {

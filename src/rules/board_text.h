@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "match/rules/board.h"
+#include "rules/board.h"
 
 namespace tavu::match {
 

@@ -1,7 +1,7 @@
 // Every built-in resource the game names is linked in and usable: pictures
 // decode at their documented size and are not blank, sounds are valid PCM
 // WAV of a sensible length, fonts are TrueType files.
-#include "tavu/assets.h"
+#include "platform/assets/assets.h"
 
 #include <QFile>
 #include <QImage>
