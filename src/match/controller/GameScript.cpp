@@ -151,6 +151,8 @@ void GameScript::ContinueGame() {
 void GameScript::StopGame() {
     engine().clock().setTimeScale(1);
     set(paused, false);
+    if (auto* messaging = GameSession::instance().messaging; messaging && isMode(CONSTANTS::GM_ONLINE))
+        messaging->OnlineGameQuit();
     engine().screens().open(QString::fromLatin1(SCENE_CONSTANTS::DASHBOARD_SCENE));
 }
 

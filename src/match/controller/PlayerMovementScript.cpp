@@ -486,12 +486,25 @@ void PlayerMovementScript::OnPlayerTurnCallback(const std::string& turnMsg) {
 void PlayerMovementScript::OnPlayerMoveCallback(const MessageData& messageData) {
     GameScript& gs = *gameScript;
     qCInfo(lcMatch) << "OnPlayerMove Received";
+    if (messageData.turnMsg == GameSession::instance().playerId || messageData.from == -1 ||
+        messageData.to == -1) {
+        isOpponentSkipped = false;
+        isWaiting = false;
+        return;
+    }
+    // The peer's move is checked against the board before it is played: a
+    // refused one changes nothing, not even the wait for a silent opponent.
+    const Beed move(messageData.from, messageData.to);
+    const bool onBoard = move.source >= 0 && move.source < kPointCount && move.destination >= 0 &&
+                         move.destination < kPointCount;
+    if (!onBoard || !IsLegalMove(gs.players, Seed::P2, move, gs.p2PrevMoveObj)) {
+        qCWarning(lcMatch).noquote()
+            << QStringLiteral("Opponent move refused: %1 -> %2").arg(move.source).arg(move.destination);
+        return;
+    }
     isOpponentSkipped = false;
     isWaiting = false;
-    if (messageData.turnMsg == GameSession::instance().playerId || messageData.from == -1 ||
-        messageData.to == -1)
-        return;
-    onlineMove = Beed(messageData.from, messageData.to);
+    onlineMove = move;
     gs.cpuScript->startTask(gs.cpuScript->CPUMove(onlineMove, 0));
 }
 

@@ -64,6 +64,8 @@ public:
     virtual void SendMoveMessage(Beed move) = 0;
     virtual void SendTimerCompleteSkipMsg() = 0;
     virtual void OpponentLeftTheMatch() = 0;
+    // The local player leaves the match from its menu.
+    virtual void OnlineGameQuit() = 0;
 };
 
 // The current tournament, as a tournament match needs it.

@@ -39,11 +39,13 @@ public:
     int skipMessages = 0;
     int opponentLeft = 0;
     int removed = 0;
+    int quits = 0;
     void GetGameMessageListener(IOnlineCallBack* r) override { receiver = r; }
     void RemoveGetGameMessageListener() override { ++removed; }
     void SendMoveMessage(Beed move) override { sentMoves.push_back(move); }
     void SendTimerCompleteSkipMsg() override { ++skipMessages; }
     void OpponentLeftTheMatch() override { ++opponentLeft; }
+    void OnlineGameQuit() override { ++quits; }
 };
 
 class FakeTournament : public ITournamentManager {

@@ -32,6 +32,8 @@ const char* kTree = R"js({
                                      "messageData": {"0": {"messageType": 1, "from": -1, "to": -1, "message": 0,
                                                            "turnMsg": "alice", "customData": "", "timestamp": "1",
                                                            "desc": "turn"}}}}},
+  "room_members": {"R1": {"alice": true, "bob": true}, "R2": {"alice": true, "bob": true},
+                   "R3": {"alice": true, "bob": true}},
   "quiz": {"suggested_names": {"bob": {"id": "bob", "username": "Bob", "suggestedName": "Tavu Star"}}}
 })js";
 
@@ -234,6 +236,36 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"messages read signed in", "bob", Op::Read, "/game_messages/R1/alice/messageData", nullptr,
              allow},
         Case{"messages read signed out", "", Op::Read, "/game_messages/R1", nullptr, deny}),
+    caseName);
+
+// Only a room's two players write its members, flags and channels; the
+// membership outlives a forfeit's removal of the room (R3 was removed).
+INSTANTIATE_TEST_SUITE_P(
+    Membership, TavuRulesTest,
+    ::testing::Values(
+        Case{"members recorded by the creator", "alice", Op::Write, "/room_members/R9",
+             R"js({"alice": true, "bob": true})js", allow},
+        Case{"members recorded without the creator", "alice", Op::Write, "/room_members/R9",
+             R"js({"bob": true, "carol": true})js", deny},
+        Case{"members of a taken room rewritten", "carol", Op::Write, "/room_members/R1",
+             R"js({"alice": true, "carol": true})js", deny},
+        Case{"members removed", "alice", Op::Remove, "/room_members/R1", nullptr, deny},
+        Case{"room written by a stranger", "carol", Op::Write, "/gaming_room/R2/carol", kPlayer, deny},
+        Case{"room removed by a stranger", "carol", Op::Remove, "/gaming_room/R1", nullptr, deny},
+        Case{"flag of the other player", "alice", Op::Write, "/gaming_room/R1/bob/playAgain", "true", deny},
+        Case{"flag written by a stranger", "carol", Op::Write, "/gaming_room/R1/carol/playAgain", "true", deny},
+        Case{"member record replaced in a live room", "bob", Op::Write, "/gaming_room/R1/alice", kPlayer, deny},
+        Case{"record for a non-member", "alice", Op::Write, "/gaming_room/R2/carol", kPlayer, deny},
+        Case{"own flag again after a forfeit", "bob", Op::Write, "/gaming_room/R3/bob/playAgain", "true", allow},
+        Case{"other's flag after a forfeit", "alice", Op::Write, "/gaming_room/R3/bob/playAgain", "true", deny},
+        Case{"channel written by a stranger", "carol", Op::Write, "/game_messages/R1/alice/messageData/1",
+             kMessage, deny},
+        Case{"channel removed by a stranger", "carol", Op::Remove, "/game_messages/R1", nullptr, deny},
+        Case{"channel of a non-member", "alice", Op::Write, "/game_messages/R1/carol",
+             R"js({"messageId": "R1", "roomId": "R1", "playerId": "alice", "timestamp": "1"})js", deny},
+        Case{"messages after a forfeit", "bob", Op::Write, "/game_messages/R3/bob/messageData/0", kMessage,
+             allow},
+        Case{"channels removed on forfeit", "alice", Op::Remove, "/game_messages/R1", nullptr, allow}),
     caseName);
 
 INSTANTIATE_TEST_SUITE_P(
