@@ -442,6 +442,35 @@ TEST_F(Online, MovesGoOutAndComeInSlid) {
     EXPECT_EQ(game().Turn, 1);
 }
 
+// A peer's move is checked against the board: a refused one is not played
+// and does not count as a sign of life.
+TEST_F(Online, RefusedMovesFromThePeerChangeNothing) {
+    beginWithP1();
+    ASSERT_TRUE(drag(7, 4));  // "222.1.1.1" with P2 to move
+    run(1.5);
+    struct Bad {
+        int from, to;
+        const char* why;
+    };
+    for (const Bad& bad : {Bad{6, 3, "not the opponent's bead"}, Bad{1, 4, "destination taken"},
+                           Bad{0, 5, "no line joins them"}, Bad{9, 3, "off the board"},
+                           Bad{1, -2, "off the board"}, Bad{1, 1, "the same point"}}) {
+        movement().isWaiting = true;
+        opponentMoves(bad.from, bad.to);
+        run(1.2);
+        EXPECT_EQ(board(), "222.1.1.1") << bad.why;
+        EXPECT_TRUE(movement().isWaiting) << bad.why;
+    }
+    opponentMoves(1, 3);
+    run(1.2);
+    EXPECT_EQ(board(), "2.221.1.1");
+    ASSERT_TRUE(drag(4, 5));
+    run(1.5);
+    opponentMoves(3, 1);  // straight back along its own last move
+    run(1.2);
+    EXPECT_EQ(board(), "2.22.11.1") << "the reversal is refused";
+}
+
 TEST_F(Online, SkipMessageCountsOnceAndCostsThePenalty) {
     beginWithP1();
     ASSERT_TRUE(drag(7, 4));
