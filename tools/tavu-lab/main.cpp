@@ -13,6 +13,7 @@
 
 #include "tools/tavu-lab/lab_commands.h"
 #include "tools/tavu-lab/lab_options.h"
+#include "tools/tavu-lab/lab_bot.h"
 #include "tools/tavu-lab/lab_play.h"
 
 namespace {
@@ -36,6 +37,11 @@ constexpr std::array kCommands{
             "play --mode cpu|2player [--difficulty D] [--p1 random|easy|medium|hard] [--p2 P] [--games N] "
             "[--seed S] [--idle P] [--think S] [--max-moves M]",
             tavu::lab::RunPlay},
+    Command{"bot",
+            "bot [--server URL] [--profile NAME] [--city ID] [--games N] "
+            "[--play hard|medium|easy|random|idle] [--rematch yes|no] [--quit-after-moves K] "
+            "[--time-scale X] [--seed N]",
+            tavu::lab::RunBot},
 };
 
 constexpr int kUsageStatus = 2;

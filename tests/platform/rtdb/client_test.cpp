@@ -157,6 +157,35 @@ TEST_P(Client, RacingTransactionsCommitOneAtATimeAndTheLoserSeesTheWinner) {
     EXPECT_EQ(stored[0]["opponentId"], aWon ? "a" : "b");
 }
 
+// A channel removed by another client while this one held it (it listened
+// once, then stopped): the next append starts a new list on the server's
+// value, not on the stale copy.
+TEST_P(Client, AppendAfterAnotherClientRemovedTheNodeStartsANewList) {
+    const std::string channel = "game_messages/r1/u1/messageData";
+    int committed = 0;
+    auto count = [&](TransactionOutcome o, const DatabaseError*, const DataSnapshot&) {
+        EXPECT_EQ(o, TransactionOutcome::Committed);
+        ++committed;
+    };
+    {
+        ChildLog seen;
+        auto listening = a->reference(channel).addChildListener(seen.listener());
+        a->reference(channel).runTransaction(appendTo({{"turnMsg", "old"}}), count);
+        ASSERT_TRUE(waitUntil([&] { return committed == 1 && !seen.events.empty(); }));
+        listening.remove();
+    }
+    settle();
+    EXPECT_EQ(write(b->reference("game_messages/r1/u1"), nullptr), "");
+    settle();
+    a->reference(channel).runTransaction(appendTo({{"turnMsg", "new"}}), count);
+    ASSERT_TRUE(waitUntil([&] { return committed == 2; }));
+    settle();
+    const json stored = read(b->reference(channel)).value();
+    ASSERT_TRUE(stored.is_array()) << stored.dump();
+    ASSERT_EQ(stored.size(), 1u) << stored.dump();
+    EXPECT_EQ(stored[0]["turnMsg"], "new");
+}
+
 TEST_P(Client, TransactionOnANumberWhereAListBelongsStartsANewList) {
     EXPECT_EQ(write(a->reference("game_messages/r2/u1/messageData"), 42), "");
     std::optional<TransactionOutcome> outcome;
