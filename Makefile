@@ -3,8 +3,10 @@
 
 JOBS ?= $(shell nproc)
 CTEST_JOBS ?= $(JOBS)
+# Each stage's wall time goes to build/stages.log; `make ci-time` reports it.
+STAGE = scripts/ci-time stage
 
-.PHONY: all bootstrap build build-asan run test test-default test-asan bench clean
+.PHONY: all bootstrap build build-asan run test test-default test-asan bench ci-time clean
 
 all: build
 
@@ -12,30 +14,31 @@ bootstrap:
 	@scripts/bootstrap
 
 build/default/build.ninja: | bootstrap
-	@cmake --preset default >/dev/null
+	@$(STAGE) configure-default cmake --preset default >/dev/null
 
 build/asan/build.ninja: | bootstrap
-	@cmake --preset asan >/dev/null
+	@$(STAGE) configure-asan cmake --preset asan >/dev/null
 
 build: bootstrap build/default/build.ninja
-	@cmake --build build/default -j $(JOBS)
+	@$(STAGE) build-default cmake --build build/default -j $(JOBS)
 
 build-asan: bootstrap build/asan/build.ninja
-	@cmake --build build/asan -j $(JOBS)
+	@$(STAGE) build-asan cmake --build build/asan -j $(JOBS)
 
 run: build
 	@scripts/run-game $(ARGS)
 
 test-default: build
 	@echo "== tests: normal build =="
-	@ctest --test-dir build/default --output-on-failure -j $(CTEST_JOBS) --timeout 300
+	@$(STAGE) test-default ctest --test-dir build/default --output-on-failure -j $(CTEST_JOBS) --timeout 300
 
 test-asan: build-asan
 	@echo "== tests: AddressSanitizer + UndefinedBehaviorSanitizer build =="
-	@ctest --test-dir build/asan --output-on-failure -j $(CTEST_JOBS) --timeout 600
+	@$(STAGE) test-asan ctest --test-dir build/asan --output-on-failure -j $(CTEST_JOBS) --timeout 600
 
 # Both suites run even when the first fails; the target fails if either did.
 test: bootstrap
+	@mkdir -p build && : > build/stages.log
 	@status=0; \
 	$(MAKE) --no-print-directory test-default || status=1; \
 	$(MAKE) --no-print-directory test-asan || status=1; \
@@ -44,6 +47,11 @@ test: bootstrap
 # Every Google Benchmark target of the default build (named *_bench).
 bench: build
 	@find build/default -type f -name '*_bench' -perm -u+x | sort | while read -r b; do echo "== $$b"; "$$b"; done
+
+# Where the time of the last `make test` went: each stage, each target of
+# both builds, each test binary (scripts/ci-time).
+ci-time:
+	@scripts/ci-time
 
 clean:
 	rm -rf build

@@ -1,0 +1,37 @@
+# How the build saves time (README, "Build times"). Included by the top-level
+# CMakeLists.txt before any target is made.
+#
+# ccache: every compile goes through it when it is installed. Its base
+# directory is the checkout, so a fresh clone in another folder finds what an
+# earlier clone compiled; the working directory is left out of the hash for the
+# same reason (debug info of a cached object then names the folder it was first
+# compiled in). Where the cache lives is ccache's own setting (CCACHE_DIR or its
+# configuration file; ~/.cache/ccache when neither is set).
+option(TAVU_CCACHE "Compile through ccache when it is installed" ON)
+if(TAVU_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  find_program(TAVU_CCACHE_PROGRAM ccache)
+  find_program(TAVU_ENV_PROGRAM env)
+  if(TAVU_CCACHE_PROGRAM AND TAVU_ENV_PROGRAM)
+    set(CMAKE_CXX_COMPILER_LAUNCHER
+      ${TAVU_ENV_PROGRAM}
+      CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}
+      CCACHE_NOHASHDIR=true
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      ${TAVU_CCACHE_PROGRAM})
+    message(STATUS "Compiling through ${TAVU_CCACHE_PROGRAM}")
+  endif()
+endif()
+
+# mold links the test binaries several times faster than ld.bfd; GCC 12
+# takes it with -fuse-ld=mold.
+option(TAVU_MOLD "Link with mold when it is installed" ON)
+if(TAVU_MOLD)
+  find_program(TAVU_MOLD_PROGRAM mold)
+  if(TAVU_MOLD_PROGRAM)
+    include(CheckLinkerFlag)
+    check_linker_flag(CXX -fuse-ld=mold TAVU_HAVE_MOLD)
+    if(TAVU_HAVE_MOLD)
+      add_link_options(-fuse-ld=mold)
+    endif()
+  endif()
+endif()
