@@ -4,24 +4,16 @@
 
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
+#include "finding.h"
 #include "tavudb/handler.h"
 
 namespace tavudb::fuzz {
 namespace {
 
 namespace http = boost::beast::http;
-
-void require(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "fuzz finding: %s\n", what);
-        std::abort();
-    }
-}
 
 bool isJson(const std::string& text) {
     return !Value::parse(text, nullptr, false).is_discarded();

@@ -1,7 +1,7 @@
 // One fuzz input: raw bytes read as an HTTP request by the server's parser
 // (with its limits), then handled on a database in a temporary folder.
 // Shared by the libFuzzer target and the regression test that replays the
-// inputs kept in tests/server/regressions.
+// inputs kept in tests/server/regressions/http.
 #pragma once
 
 #include <cstddef>

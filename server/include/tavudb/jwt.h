@@ -1,9 +1,9 @@
-// Sign-in tokens: HS256 JSON Web Tokens signed with the server's secret, and the
-// few primitives they need (HMAC-SHA256, base64url, random bytes, salted hashes).
+// Sign-in tokens: HS256 JSON Web Tokens signed and checked by libjwt with the
+// server's secret, and the primitives of the device secrets (random bytes,
+// salted hashes, constant-time comparison).
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,13 +12,6 @@
 
 namespace tavudb {
 
-// base64url without padding, as tokens use it.
-std::string base64UrlEncode(std::string_view bytes);
-// Fails on characters outside the alphabet or an impossible length.
-std::optional<std::string> base64UrlDecode(std::string_view text);
-
-// Raw 32-byte HMAC-SHA256 of `message` under `key`.
-std::string hmacSha256(std::string_view key, std::string_view message);
 // Compares in time that depends only on the lengths.
 bool constantTimeEquals(std::string_view a, std::string_view b);
 // `n` bytes from the operating system's random source.

@@ -24,6 +24,8 @@ namespace tavudb::rules {
 
 // --- the rules file, with positions ---
 
+struct SourceMember;
+
 struct SourceValue {
     enum class Kind { Null, Boolean, Number, String, Array, Object };
     Kind kind = Kind::Null;
@@ -34,8 +36,15 @@ struct SourceValue {
     // their backslash), so errors inside an expression point into the file.
     std::vector<std::size_t> offsets;
     std::vector<SourceValue> items;
-    std::vector<std::pair<std::string, SourceValue>> members;  // in file order
-    std::size_t offset = 0;                                    // where the value starts
+    std::vector<SourceMember> members;  // in file order
+    std::size_t offset = 0;             // where the value starts
+};
+
+// A named member rather than a std::pair: a pair's constraints would ask
+// whether SourceValue is complete while it is still being defined.
+struct SourceMember {
+    std::string key;
+    SourceValue value;
 };
 
 // Converts source offsets to "line L, column C" (both from 1).

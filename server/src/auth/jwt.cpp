@@ -1,9 +1,9 @@
 #include "tavudb/jwt.h"
 
 #include <fcntl.h>
+#include <jwt.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
-#include <openssl/hmac.h>
 #include <openssl/rand.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,92 +12,35 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <new>
 
 #include "tavudb/value.h"
 
 namespace tavudb {
 namespace {
 
-constexpr const char* kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-// The only header this server writes and accepts.
-constexpr const char* kHeader = R"({"alg":"HS256","typ":"JWT"})";
 // Tokens "issued" a little in the future are accepted: clocks drift.
 constexpr std::int64_t kClockSkewSeconds = 60;
 constexpr int kHashIterations = 10000;
 constexpr std::size_t kSecretBytes = 32;
 
-int decodeChar(char c) {
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 26;
-    if (c >= '0' && c <= '9')
-        return c - '0' + 52;
-    if (c == '-')
-        return 62;
-    if (c == '_')
-        return 63;
-    return -1;
-}
+struct JwtDeleter {
+    void operator()(jwt_t* token) const { jwt_free(token); }
+};
+using JwtPtr = std::unique_ptr<jwt_t, JwtDeleter>;
+
+// Strings libjwt hands over are the caller's to free().
+struct FreeDeleter {
+    void operator()(char* text) const { std::free(text); }
+};
+using OwnedText = std::unique_ptr<char, FreeDeleter>;
 
 Error unparsable() {
     return Error{401, "Could not parse auth token."};
 }
 
 }  // namespace
-
-std::string base64UrlEncode(std::string_view bytes) {
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    const std::size_t n = bytes.size();
-    for (std::size_t i = 0; i < n; i += 3) {
-        std::uint32_t chunk = static_cast<std::uint32_t>(data[i]) << 16;
-        if (i + 1 < n)
-            chunk |= static_cast<std::uint32_t>(data[i + 1]) << 8;
-        if (i + 2 < n)
-            chunk |= data[i + 2];
-        out += kAlphabet[(chunk >> 18) & 63];
-        out += kAlphabet[(chunk >> 12) & 63];
-        if (i + 1 < n)
-            out += kAlphabet[(chunk >> 6) & 63];
-        if (i + 2 < n)
-            out += kAlphabet[chunk & 63];
-    }
-    return out;
-}
-
-std::optional<std::string> base64UrlDecode(std::string_view text) {
-    if (text.size() % 4 == 1)
-        return std::nullopt;
-    std::string out;
-    out.reserve(text.size() * 3 / 4);
-    std::uint32_t chunk = 0;
-    int bits = 0;
-    for (char c : text) {
-        const int v = decodeChar(c);
-        if (v < 0)
-            return std::nullopt;
-        chunk = (chunk << 6) | static_cast<std::uint32_t>(v);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out += static_cast<char>((chunk >> bits) & 0xff);
-        }
-    }
-    // Leftover bits must be zero, so every token has exactly one spelling.
-    if ((chunk & ((1u << bits) - 1)) != 0)
-        return std::nullopt;
-    return out;
-}
-
-std::string hmacSha256(std::string_view key, std::string_view message) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
-         reinterpret_cast<const unsigned char*>(message.data()), message.size(), digest, &length);
-    return std::string(reinterpret_cast<const char*>(digest), length);
-}
 
 bool constantTimeEquals(std::string_view a, std::string_view b) {
     return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
@@ -148,37 +91,45 @@ std::string hashSecret(std::string_view secret, std::string_view salt) {
 std::string TokenSigner::issue(TokenClaims claims, std::int64_t lifetimeSeconds) const {
     claims.issuedAt = clock_.nowMs() / 1000;
     claims.expiresAt = claims.issuedAt + lifetimeSeconds;
-    Value payload = Value::object();
-    payload["uid"] = claims.uid;
-    payload["provider"] = claims.provider;
-    payload["iat"] = claims.issuedAt;
-    payload["exp"] = claims.expiresAt;
+    jwt_t* raw = nullptr;
+    if (jwt_new(&raw) != 0)
+        throw std::bad_alloc();
+    const JwtPtr token(raw);
+    jwt_t* t = token.get();
+    bool built = jwt_add_grant(t, "uid", claims.uid.c_str()) == 0 &&
+                 jwt_add_grant(t, "provider", claims.provider.c_str()) == 0 &&
+                 jwt_add_grant_int(t, "iat", static_cast<long>(claims.issuedAt)) == 0 &&
+                 jwt_add_grant_int(t, "exp", static_cast<long>(claims.expiresAt)) == 0 &&
+                 jwt_add_grant(t, "use", claims.refresh ? "refresh" : "id") == 0;
     if (claims.admin)
-        payload["admin"] = true;
-    payload["use"] = claims.refresh ? "refresh" : "id";
-    const std::string signedPart = base64UrlEncode(kHeader) + "." + base64UrlEncode(payload.dump());
-    return signedPart + "." + base64UrlEncode(hmacSha256(secret_, signedPart));
+        built = built && jwt_add_grant_bool(t, "admin", 1) == 0;
+    built = built && jwt_set_alg(t, JWT_ALG_HS256, reinterpret_cast<const unsigned char*>(secret_.data()),
+                                 static_cast<int>(secret_.size())) == 0;
+    // With fresh grant names and a key, libjwt fails only when memory runs out.
+    const OwnedText text(built ? jwt_encode_str(t) : nullptr);
+    if (!text)
+        throw std::bad_alloc();
+    return text.get();
 }
 
 Result<TokenClaims> TokenSigner::verify(std::string_view token) const {
-    const std::size_t first = token.find('.');
-    const std::size_t second = first == std::string_view::npos ? first : token.find('.', first + 1);
-    if (second == std::string_view::npos || token.find('.', second + 1) != std::string_view::npos)
+    // libjwt reads a C string: a NUL would end the token early and hide what follows.
+    if (token.find('\0') != std::string_view::npos)
         return unparsable();
-    const std::string_view signedPart = token.substr(0, second);
-    const auto signature = base64UrlDecode(token.substr(second + 1));
-    if (!signature || !constantTimeEquals(*signature, hmacSha256(secret_, signedPart)))
+    jwt_t* raw = nullptr;
+    const int failed = jwt_decode(&raw, std::string(token).c_str(),
+                                  reinterpret_cast<const unsigned char*>(secret_.data()),
+                                  static_cast<int>(secret_.size()));
+    const JwtPtr decoded(raw);
+    // The header picks the algorithm the signature is checked with; ours is the only one taken.
+    if (failed != 0 || !decoded || jwt_get_alg(decoded.get()) != JWT_ALG_HS256)
         return unparsable();
 
-    // The signature is ours, so the rest was written by issue(); still check it all.
-    const auto header = base64UrlDecode(token.substr(0, first));
-    const auto payloadText = base64UrlDecode(token.substr(first + 1, second - first - 1));
-    if (!header || !payloadText)
+    // The signature is ours, so the claims were written by issue(); still check them all.
+    const OwnedText grants(jwt_get_grants_json(decoded.get(), nullptr));
+    if (!grants)
         return unparsable();
-    auto headerJson = parseJson(*header);
-    if (!headerJson || !headerJson->is_object() || headerJson->value("alg", "") != "HS256")
-        return unparsable();
-    auto payload = parseJson(*payloadText);
+    auto payload = parseJson(grants.get());
     if (!payload || !payload->is_object())
         return unparsable();
     const Value& p = *payload;

@@ -231,7 +231,9 @@ private:
         }
         const std::string& m = e.text;
         if (auto* s = std::get_if<std::string>(&*object)) {
-            auto* arg = std::get_if<std::string>(&args[0]);
+            // Only the string methods apply to a string, and each takes one argument:
+            // 'x'.val() or $key.exists() fails like any other type mismatch.
+            auto* arg = args.size() == 1 ? std::get_if<std::string>(&args[0]) : nullptr;
             if (!arg)
                 return std::nullopt;
             if (m == "beginsWith")

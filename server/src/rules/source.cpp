@@ -254,7 +254,7 @@ private:
             SourceValue v;
             if (!value(v, depth + 1))
                 return false;
-            out.members.emplace_back(std::move(key), std::move(v));
+            out.members.push_back({std::move(key), std::move(v)});
             skipSpace();
             if (at_ < text_.size() && text_[at_] == ',') {
                 ++at_;

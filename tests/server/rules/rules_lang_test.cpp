@@ -68,6 +68,9 @@ INSTANTIATE_TEST_SUITE_P(
         // type errors make the rule false rather than failing
         ExprCase{"!5", false}, ExprCase{"1 + 'a' == '1a'", false}, ExprCase{"1 < 'a'", false},
         ExprCase{"5 && true", false}, ExprCase{"'text' + ''", false}, ExprCase{"1 ? true : true", false},
+        // snapshot methods on a string: false, not a read past the arguments
+        ExprCase{"$room.val() == 'r1'", false}, ExprCase{"auth.uid.exists()", false},
+        ExprCase{"!'abc'.hasChildren()", false}, ExprCase{"'abc'.child('a').exists()", false},
         // auth and variables
         ExprCase{"auth != null", true}, ExprCase{"auth.uid == 'alice'", true},
         ExprCase{"auth.uid == 'bob'", false}, ExprCase{"auth.missing == null", true},
