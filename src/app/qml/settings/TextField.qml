@@ -28,6 +28,9 @@ Rectangle {
         color: "#23305E"
         maximumLength: field.maximumLength
         clip: true
+        selectByMouse: true
+        // Typing replaces the text shown when the field is entered.
+        onActiveFocusChanged: if (activeFocus) selectAll()
         onTextEdited: field.edited(text)
         onEditingFinished: field.finished(text)
     }
