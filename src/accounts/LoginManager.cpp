@@ -1,6 +1,7 @@
 #include "accounts/LoginManager.h"
 
 #include "accounts/AuthSession.h"
+#include "accounts/PlayerName.h"
 #include "accounts/SSTools.h"
 #include "accounts/SocialLogin.h"
 #include "engine/ScreenManager.h"
@@ -314,9 +315,25 @@ void LoginManager::SaveFBUserToDatabase(const rtdb::DatabaseReference& root, con
     });
 }
 
+std::map<std::string, nlohmann::json> LoginManager::UserWrites(const online::User& user) {
+    nlohmann::json open = online::toDictionary(user);
+    nlohmann::json own = nlohmann::json::object();
+    for (const char* field : kPrivateUserFields) {
+        if (open.contains(field)) {
+            own[field] = std::move(open[field]);
+            open.erase(field);
+        }
+    }
+    const std::string id = user.id.value_or(std::string());
+    std::map<std::string, nlohmann::json> writes{{"users/" + id + "/", std::move(open)}};
+    if (!own.empty())
+        writes.emplace("users_private/" + id + "/", std::move(own));
+    return writes;
+}
+
 void LoginManager::SaveUser(const rtdb::DatabaseReference& root, const online::User& user,
                             std::function<void(bool)> done) {
-    root.updateChildren({{"users/" + user.id.value_or(std::string()) + "/", online::toDictionary(user)}},
+    root.updateChildren(UserWrites(user),
                         [done = std::move(done)](const rtdb::DatabaseError* error) {
                             if (error)
                                 qCWarning(lcLogin).noquote()
@@ -375,6 +392,11 @@ void LoginManager::GuestLogin() {
     FBUserDetails profile;
     profile.id = SaveLoadData::UNIQUE_ID;
     profile.name = guestUsername.empty() ? guestUsernameUnique : guestUsername;
+    if (auto refusal = PlayerName::Refusal(QString::fromStdString(profile.name))) {
+        SSTools::ShowMessage(PlayerName::RefusalText(*refusal), SSTools::Position::bottom,
+                             SSTools::Time::twoSecond);
+        return;
+    }
     SaveGuestUserToDatabase(profile);
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -100,8 +101,14 @@ public:
     static QVariantList avatars();
     QString guestUsernameUniqueText() const { return QString::fromStdString(guestUsernameUnique); }
 
-    // Writes the account record with one multi-path update of
-    // "users/<id>/"; `done` gets whether it was stored.
+    // The fields of an account only its owner reads: they are kept apart,
+    // under "users_private/<id>", since every signed-in player reads "users".
+    static constexpr const char* kPrivateUserFields[] = {"gmail", "phoneId", "fcmToken", "phoneDetails"};
+    // The writes of an account record: its open fields at "users/<id>/",
+    // its private ones at "users_private/<id>/".
+    static std::map<std::string, nlohmann::json> UserWrites(const online::User& user);
+    // Writes the account record with one multi-path update; `done` gets
+    // whether it was stored.
     static void SaveUser(const rtdb::DatabaseReference& root, const online::User& user,
                          std::function<void(bool)> done);
     // Keeps the account as this device's copy (USER_MODEL), without the

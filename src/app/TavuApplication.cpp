@@ -3,6 +3,7 @@
 #include "AppBridge.h"
 #include "ScriptRunner.h"
 #include "shell/dashboard/DashboardUIManager.h"
+#include "shell/dashboard/ShareScreenShotScript.h"
 #include "accounts/PurchaseItemScript.h"
 #include "accounts/SocialLogin.h"
 #include "engine/Engine.h"
@@ -34,6 +35,7 @@
 #include <QImage>
 #include <QLoggingCategory>
 #include <QMutex>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 
@@ -220,6 +222,7 @@ TavuApplication::TavuApplication(Options options, QObject* parent)
 
 TavuApplication::~TavuApplication() {
     frameTimer_.stop();
+    shell::ShareScreenShotScript::setScreenGrabber({});
     qml_.reset();
     engine_.reset();
     SaveLoadData::Uninstall();
@@ -290,6 +293,10 @@ bool TavuApplication::start() {
         std::fprintf(stderr, "tavu: the main QML object is not a window\n");
         return false;
     }
+    // The share panel's picture of the screen.
+    shell::ShareScreenShotScript::setScreenGrabber([window = QPointer<QQuickWindow>(window_)] {
+        return window ? window->grabWindow() : QImage();
+    });
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         engine_->setApplicationPaused(state == Qt::ApplicationSuspended || state == Qt::ApplicationHidden);
     });

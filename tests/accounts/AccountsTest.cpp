@@ -23,6 +23,7 @@
 #include "shell/store/SHA_PREF.h"
 #include "shell/store/SaveLoadData.h"
 
+#include "AccountsFixture.h"
 #include "support/http_client.h"
 #include "support/test_server.h"
 
@@ -42,158 +43,6 @@ namespace tavu::accounts {
 namespace {
 
 using shell::DashboardUIManager;
-
-// An ad network that always has an ad and remembers the banner.
-struct FakeAds final : IAdService {
-    bool banner = false;
-    bool HasRewardedAd() const override { return true; }
-    void ShowRewarded(std::function<void()> onSuccess, std::function<void()>) override { onSuccess(); }
-    void ShowBanner() override { banner = true; }
-    void HideBanner() override { banner = false; }
-};
-
-// The social network on loopback: its profile service answers the known
-// access tokens (for the game's profile request and the server's check).
-class FakeSocialNetwork {
-public:
-    explicit FakeSocialNetwork(std::map<std::string, std::string> profiles) : profiles_(std::move(profiles)) {
-        server_.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket* socket = server_.nextPendingConnection()) {
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    const QByteArray head = socket->peek(8192);
-                    if (!head.contains("\r\n\r\n"))
-                        return;
-                    const QByteArray target = head.split(' ').value(1);
-                    const QUrlQuery query(QUrl::fromEncoded(target).query());
-                    auto known =
-                        profiles_.find(query.queryItemValue(QStringLiteral("access_token")).toStdString());
-                    const bool ok = target.startsWith("/me?") && known != profiles_.end();
-                    const QByteArray body =
-                        ok ? QByteArray::fromStdString(known->second)
-                           : QByteArray(R"({"error":{"message":"Invalid OAuth access token."}})");
-                    socket->write(
-                        (ok ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 401 Unauthorized\r\n") +
-                        QByteArray(
-                            "Content-Type: application/json\r\nConnection: close\r\nContent-Length: ") +
-                        QByteArray::number(body.size()) + "\r\n\r\n" + body);
-                    socket->disconnectFromHost();
-                });
-                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-    }
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(server_.serverPort()); }
-
-private:
-    std::map<std::string, std::string> profiles_;
-    QTcpServer server_;
-};
-
-// The player in the browser: approves the login dialog, whose answer goes
-// to the game's loopback address with `token`.
-SocialLogin::OpenUrl approvingBrowser(QNetworkAccessManager& network, std::string token) {
-    return [&network, token](const QUrl& dialog) {
-        const QUrlQuery asked(dialog);
-        QUrl answer(asked.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded));
-        QUrlQuery q;
-        q.addQueryItem(QStringLiteral("access_token"), QString::fromStdString(token));
-        q.addQueryItem(QStringLiteral("state"), asked.queryItemValue(QStringLiteral("state")));
-        answer.setQuery(q);
-        QNetworkReply* reply = network.get(QNetworkRequest(answer));
-        QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
-        return true;
-    };
-}
-
-class AccountsTest : public ::testing::Test {
-protected:
-    tavudb::test::TempDir data;
-    std::unique_ptr<tavudb::test::TestServer> server;
-    std::unique_ptr<engine::Engine> engine;
-    std::unique_ptr<ScopedPreferenceStore> store;
-
-    virtual std::vector<std::string> serverArgs() const { return {"--rules", TAVU_GAME_RULES}; }
-
-    void SetUp() override {
-        server = std::make_unique<tavudb::test::TestServer>(data.path(), serverArgs());
-        ASSERT_TRUE(server->running()) << server->output();
-        useDevice("device-one");
-    }
-    void TearDown() override {
-        IAdService::setInstance(nullptr);
-        NetworkConnection::setReachability({});
-        engine.reset();
-        store.reset();
-    }
-
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(server->port()); }
-
-    // A fresh install: its own store, engine and services.
-    void useDevice(const std::string& deviceId) {
-        engine.reset();
-        store.reset();
-        store = std::make_unique<ScopedPreferenceStore>(std::make_shared<prefs::MemoryPreferenceStore>(),
-                                                        deviceId);
-        restart();
-    }
-    // The game starts again on the same install.
-    void restart() {
-        engine.reset();
-        engine = std::make_unique<engine::Engine>();
-        online::DatabaseConfig config;
-        config.connection.serverUrl = url();
-        new online::DatabaseService(config);
-        new AuthSession(QString::fromStdString(url()));
-        UserWallet::Instance();
-    }
-
-    // Frames and network answers until `done` holds.
-    bool runUntil(const std::function<bool()>& done, int timeoutMs = 8000) {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done()) {
-            if (clock.elapsed() > timeoutMs)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            engine->advance(1.0 / 60.0);
-        }
-        return true;
-    }
-    void run(double seconds) {
-        for (double t = 0; t < seconds; t += 1.0 / 60.0) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-            engine->advance(1.0 / 60.0);
-        }
-    }
-
-    std::optional<online::User> copy() const { return UserWallet::GetUser(); }
-
-    // The account as the server holds it (read as the operator).
-    nlohmann::json serverUser(const std::string& id) {
-        std::string token;
-        tavudb::test::runTavuDb({"--admin-token", "--data", data.path()}, &token);
-        while (!token.empty() && (token.back() == '\n' || token.back() == '\r'))
-            token.pop_back();
-        auto reply = tavudb::test::httpRequest(server->port(), "GET", "/users/" + id + ".json?auth=" + token);
-        return nlohmann::json::parse(reply.body, nullptr, false);
-    }
-
-    // A new guest goes through the login page; returns the page.
-    LoginManager* guestLogin(const QString& name = {}) {
-        auto* login = new LoginManager(engine.get());
-        EXPECT_TRUE(runUntil([&] { return !login->guestUsernameUnique.empty(); })) << "no default name";
-        login->ShowGuestNamePanel();
-        EXPECT_TRUE(runUntil([&] { return login->guestNamePanel || !login->loginPage; }));
-        if (login->guestNamePanel) {
-            if (!name.isNull())
-                login->SetGuestName(name);
-            login->GuestLogin();
-            EXPECT_TRUE(runUntil([&] { return !login->loginPage || SSTools::Instance()->shown(); }));
-        }
-        return login;
-    }
-};
 
 TEST_F(AccountsTest, DefaultGuestNameCountsTheAccounts) {
     auto* first = guestLogin();
@@ -441,45 +290,6 @@ TEST_F(AccountsTest, WonHardComputerMatchPaysIntoTheAccount) {
     ASSERT_TRUE(runUntil([&] { return serverUser("device-one").value("coins", 0) == 1250; }))
         << serverUser("device-one").dump();
 }
-
-// The social login against a fake social network the server checks too.
-class SocialLoginTest : public AccountsTest {
-protected:
-    FakeSocialNetwork network{
-        {{"token-ada", R"({"id":"fb-77","name":"Ada Lovelace","email":"ada@example.org",)"
-                       R"("picture":{"data":{"height":500,"is_silhouette":false,)"
-                       R"("url":"http://127.0.0.1:1/ada.png","width":500}}})"}}};
-    QNetworkAccessManager browser;
-
-    std::vector<std::string> serverArgs() const override {
-        return {"--rules", TAVU_GAME_RULES, "--social-provider", network.url()};
-    }
-    void SetUp() override {
-        SocialLogin::Instance()->LogOut();  // no session left from another test
-        AccountsTest::SetUp();
-        SocialLoginSettings::set({QUrl(QString::fromStdString(network.url() + "/dialog/oauth")),
-                                  QUrl(QString::fromStdString(network.url())), QStringLiteral("tavu-test")});
-        SocialLogin::setOpenUrl(approvingBrowser(browser, "token-ada"));
-    }
-    void TearDown() override {
-        SocialLogin::Instance()->LogOut();
-        SocialLogin::setOpenUrl({});
-        SocialLoginSettings::set({});
-        AccountsTest::TearDown();
-    }
-
-    // The social button on a fresh login page; the new-account flag.
-    std::optional<bool> socialLogin() {
-        std::optional<bool> isNew;
-        auto* login = new LoginManager(engine.get());
-        QObject::connect(login, &LoginManager::loggedIn, [&](bool n) { isNew = n; });
-        run(0.1);
-        login->FBLogin();
-        EXPECT_FALSE(login->facebookBtn) << "disabled while the login runs";
-        runUntil([&] { return isNew.has_value(); });
-        return isNew;
-    }
-};
 
 TEST_F(SocialLoginTest, NewSocialAccountThenTheSameAccountAgain) {
     ASSERT_EQ(socialLogin(), std::optional<bool>(true));

@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
@@ -144,6 +146,65 @@ TEST_F(AccountsScriptTest, WonHardMatchPaysTheAccountOnTheServer) {
     const auto all = users();
     ASSERT_TRUE(all.is_object() && all.size() == 1) << all.dump();
     EXPECT_EQ(all.begin().value().value("coins", 0), 1250) << "the prize is in the account on the server";
+}
+
+// The dashboard's other tabs on a fresh profile: the leaderboard lists the
+// server's players with the new player's own row, the profile panel renames
+// the account on the server, and the settings' switches hold across a restart.
+TEST_F(AccountsScriptTest, LeaderboardProfileAndSettingsOnAFreshProfile) {
+    nlohmann::json players = nlohmann::json::object();
+    for (int i = 0; i < 5; ++i) {
+        const std::string id = "player-" + std::to_string(i);
+        players[id] = {{"id", id}, {"name", "Rival " + std::to_string(i)}, {"coins", 5000 - 500 * i},
+                       {"cash", 0}, {"avaterId", 102 + i}, {"loginType", 1}};
+    }
+    std::string token;
+    tavudb::test::runTavuDb({"--admin-token", "--data", data.path()}, &token);
+    while (!token.empty() && (token.back() == '\n' || token.back() == '\r'))
+        token.pop_back();
+    tavudb::test::httpRequest(server->port(), "PATCH", "/users.json?auth=" + token, players.dump());
+
+    auto [code, errors] = play(QStringLiteral("wait 4.5\n"
+                                              "tap guestBtn\n"
+                                              "tap guestLoginBtn\n"
+                                              "tap tutorialDoneBtn\n"
+                                              "tap LeaderboardTab\n"
+                                              "expect ui_LoadingPanel visible false\n"
+                                              "expect TopPlayer_0 visible true\n"
+                                              "expect HighScore_5 visible true\n"
+                                              "expect HighScore_6 visible true\n"
+                                              "tap SettingsTab\n"
+                                              "expect facebookButton visible true\n"
+                                              "tap profileEditButton\n"
+                                              "expect profileEditPanel visible true\n"
+                                              "type usernameText Ada Lovelace\n"
+                                              "tap Avatar_108\n"
+                                              "tap continueButton\n"
+                                              "expect profileEditPanel visible false\n"
+                                              "tap musicButton\n"
+                                              "tap musicOffToggle\n"
+                                              "tap okMusicButton\n"
+                                              "expect musicStateText text OFF\n"
+                                              "tap quizButton\n"
+                                              "type quizNameInputField Bead Dance\n"
+                                              "tap submitButton\n"
+                                              "expect quizPanel visible false\n"
+                                              "quit\n"));
+    ASSERT_EQ(code, 0) << errors.toStdString();
+    const auto all = users();
+    const auto own = std::find_if(all.begin(), all.end(), [](const nlohmann::json& u) {
+        return u.value("id", "").rfind("player-", 0) != 0;
+    });
+    ASSERT_NE(own, all.end()) << all.dump();
+    EXPECT_EQ(own->value("avaterId", 0), 108);
+    EXPECT_EQ(own->value("name", ""), "Ada Lovelace");
+
+    std::tie(code, errors) = play(QStringLiteral("wait 4.5\n"
+                                                 "tap SettingsTab\n"
+                                                 "expect musicStateText text OFF\n"
+                                                 "expect vibrateStateText text ON\n"
+                                                 "quit\n"));
+    EXPECT_EQ(code, 0) << errors.toStdString();
 }
 
 }  // namespace

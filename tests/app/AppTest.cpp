@@ -68,13 +68,14 @@ TEST_F(AppTest, ScriptTapsAndChecksTheScreens) {
                              "wait 4\n"
                              "expect DashboardScene visible true\n"
                              "tap SettingsTab\n"
+                             "tap languageButton\n"
                              "tap Language_German\n"
-                             "expect LanguageText text Sprache: Deutsch\n"
+                             "expect languageStateText text Deutsch\n"
                              "shot " +
                                  path("german.png") +
                                  "\n"
                                  "tap Language_English\n"
-                                 "expect LanguageText text Language: English\n"
+                                 "expect languageStateText text English\n"
                                  "quit\n");
     const GameRun r = tavu({"--script", s, "--time-scale", "8"});
     EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
@@ -87,8 +88,8 @@ TEST_F(AppTest, ScriptFailuresNameTheLine) {
         const char* message;
         int exitCode;
     } cases[] = {
-        {"wait 4\nexpect LanguageText text Language: Klingon\n",
-         "pass.tavu:2: expect LanguageText text Language: Klingon", 1},
+        {"wait 4\ntap SettingsTab\nexpect languageStateText text Klingon\n",
+         "pass.tavu:3: expect languageStateText text Klingon", 1},
         {"tap NoSuchButton\n", "no visible item named \"NoSuchButton\"", 1},
         {"wait soon\n", "line 1: wait soon: wait needs a number of seconds", 1},
         {"jump Logo\n", "unknown command \"jump\"", 1},

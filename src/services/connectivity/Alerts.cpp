@@ -4,6 +4,7 @@
 
 #include "engine/ScreenManager.h"
 #include "shell/settings/Settings.h"
+#include "shell/sound/AudioManager.h"
 
 #include <QLoggingCategory>
 
@@ -53,6 +54,8 @@ AlertController* Alerts::Show(const QString& templateName) {
 
 AlertController* Alerts::add(AlertController* alert) {
     alerts_.append(alert);
+    if (auto* audio = AudioManager::Instance())
+        audio->PlayAlertSound();  // it zooms in with a chime
     connect(alert, &AlertController::closed, this, [this, alert] {
         alerts_.removeOne(alert);
         alert->deleteLater();

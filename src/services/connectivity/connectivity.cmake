@@ -12,5 +12,5 @@ add_library(tavu_connectivity STATIC
   ${CMAKE_CURRENT_LIST_DIR}/UpdateManager.cpp
 )
 target_include_directories(tavu_connectivity PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(tavu_connectivity PUBLIC tavu_engine tavu_net tavu_settings tavu_store Qt6::Core Qt6::Gui Qt6::Network)
+target_link_libraries(tavu_connectivity PUBLIC tavu_engine tavu_net tavu_settings tavu_store tavu_shell_core Qt6::Core Qt6::Gui Qt6::Network)
 set_target_properties(tavu_connectivity PROPERTIES AUTOMOC ON)

@@ -10,6 +10,9 @@
 #include "online/DatabaseService.h"
 #include "services/connectivity/Alerts.h"
 #include "services/connectivity/NetworkConnection.h"
+#include "shell/dashboard/LeaderboardScript.h"
+#include "shell/dashboard/SettingsScript.h"
+#include "shell/dashboard/ShareScreenShotScript.h"
 #include "shell/store/SHA_PREF.h"
 #include "shell/store/SaveLoadData.h"
 
@@ -65,7 +68,10 @@ DashboardUIManager::DashboardUIManager(QObject* parent)
       headerPanel(new HeaderPanelUserProfile(this)),
       purchase(new PurchaseItemScript(this)),
       modeSelection(new ModeSelectionScript(entry, this)),
-      quitGame(new QuitGameAlert(this)) {
+      quitGame(new QuitGameAlert(this)),
+      leaderboard(new LeaderboardScript(this)),
+      settings(new SettingsScript(this)),
+      whatsAppShare(new WhatsAppShare([this](int coins) { OnShareReward(coins); }, this)) {
     if (!instance_)
         instance_ = this;
     reference = online::DatabaseService::Instance()->root();
@@ -74,6 +80,9 @@ DashboardUIManager::DashboardUIManager(QObject* parent)
                               [this] { entry->HideDifficultyChooser(); });
     backButtons_.emplace_back([this] { return entry->offlinePlayerName->namingSelPanel; },
                               [this] { entry->offlinePlayerName->CancelBtnClick(); });
+    backButtons_.emplace_back([this] { return selectedTab_ == 3 && settings->PanelOpen(); },
+                              [this] { settings->ClosePanel(); });
+    leaderboard->contentActive = [this] { return selectedTab_ == 2; };
     connect(entry, &match::MatchEntry::changed, this, &DashboardUIManager::changed);
     connect(quitGame, &QuitGameAlert::changed, this, &DashboardUIManager::changed);
     connect(loginManager, &LoginManager::changed, this, &DashboardUIManager::changed);
@@ -103,6 +112,15 @@ QObject* DashboardUIManager::headerObject() const {
 QObject* DashboardUIManager::toastObject() const {
     return SSTools::Instance();
 }
+QObject* DashboardUIManager::leaderboardObject() const {
+    return leaderboard;
+}
+QObject* DashboardUIManager::settingsObject() const {
+    return settings;
+}
+QObject* DashboardUIManager::whatsAppShareObject() const {
+    return whatsAppShare;
+}
 
 bool DashboardUIManager::loginShown() const {
     return loginManager->loginPage;
@@ -110,6 +128,7 @@ bool DashboardUIManager::loginShown() const {
 
 void DashboardUIManager::start() {
     dashboardMainPanel = false;
+    whatsAppShare->Refresh();
     if (SaveLoadData::GetBoolean(SHA_PREF::IS_USER_LOGGED_IN)) {
         loginManager->loginPage = false;
         SetupInitialPanels();
@@ -159,6 +178,10 @@ void DashboardUIManager::ButtonEnable(int index) {
 
 void DashboardUIManager::PanelEnable(int index) {
     selectedTab_ = index;
+    if (index == 2)
+        leaderboard->Setup();  // read again at every showing
+    else if (index == 3)
+        settings->Setup();
 }
 
 QVariantList DashboardUIManager::navButtonSizes() const {
@@ -208,6 +231,12 @@ void DashboardUIManager::WatchAdBtnClick() {
                 self->OnRewardedAdSuccess();
         },
         {});
+}
+
+void DashboardUIManager::OnShareReward(int coins) {
+    ++coinFlights_;
+    emit changed();
+    RewardCoins(kRewardDelay, coins);
 }
 
 void DashboardUIManager::OnRewardedAdSuccess() {

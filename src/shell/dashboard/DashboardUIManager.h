@@ -27,6 +27,10 @@ using accounts::HeaderPanelUserProfile;
 using accounts::LoginManager;
 using accounts::PurchaseItemScript;
 
+class LeaderboardScript;
+class SettingsScript;
+class WhatsAppShare;
+
 // The difficulty chooser of a match against the computer (drawn by the
 // dashboard over the match set-up's chooser).
 class ModeSelectionScript : public QObject {
@@ -85,6 +89,9 @@ class DashboardUIManager : public engine::Component {
     Q_PROPERTY(QObject* modeSelection READ modeSelectionObject CONSTANT)
     Q_PROPERTY(QObject* quitAlert READ quitAlertObject CONSTANT)
     Q_PROPERTY(QObject* toast READ toastObject CONSTANT)
+    Q_PROPERTY(QObject* leaderboard READ leaderboardObject CONSTANT)
+    Q_PROPERTY(QObject* settings READ settingsObject CONSTANT)
+    Q_PROPERTY(QObject* whatsAppShare READ whatsAppShareObject CONSTANT)
     Q_PROPERTY(bool dashboardMainPanel MEMBER dashboardMainPanel NOTIFY changed)
     Q_PROPERTY(bool HeaderPanel MEMBER HeaderPanel NOTIFY changed)
     Q_PROPERTY(bool loginPanel READ loginShown NOTIFY changed)
@@ -109,6 +116,9 @@ public:
     PurchaseItemScript* purchase;
     ModeSelectionScript* modeSelection;
     QuitGameAlert* quitGame;
+    LeaderboardScript* leaderboard;
+    SettingsScript* settings;
+    WhatsAppShare* whatsAppShare;
     rtdb::DatabaseReference reference;
     std::optional<online::User> currentUser;
 
@@ -133,6 +143,8 @@ public:
     Q_INVOKABLE void CancelQuit() { quitGame->setShown(false); }
 
     void OnRewardedAdSuccess();
+    // The share counter's coins fly from its button and arrive 1.5 s later.
+    void OnShareReward(int coins);
     void SetupInitialPanels();
     void SetLoggedUserDetails();
     void RewardClaim(int coins) { RewardCoins(kRewardDelay, coins); }
@@ -158,6 +170,9 @@ private:
     QObject* modeSelectionObject() const { return modeSelection; }
     QObject* quitAlertObject() const { return quitGame; }
     QObject* toastObject() const;
+    QObject* leaderboardObject() const;
+    QObject* settingsObject() const;
+    QObject* whatsAppShareObject() const;
 
     std::vector<NavBackButton> backButtons_;  // the overlays that close on the back key
     int selectedTab_ = 0;

@@ -87,6 +87,7 @@ void AudioManager::playEffect(const QString& clip, bool gatedByVibration) {
     if (SaveLoadData::GetBoolean(key))
         return;
     lastEffect_ = clip;
+    ++effectsStarted_;
     if (!g_outputEnabled)
         return;
     QSoundEffect*& effect = effects_[clip];

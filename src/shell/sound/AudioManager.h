@@ -42,8 +42,9 @@ public:
 
     // The clip on the music source ("menu_music", "match_music") or "" when silent.
     QString playingMusic() const { return playingMusic_; }
-    // The last effect started, for diagnostics and tests.
+    // The last effect started and how many have started, for diagnostics and tests.
     QString lastEffect() const { return lastEffect_; }
+    int effectsStarted() const { return effectsStarted_; }
 
     void start() override;
 
@@ -60,6 +61,7 @@ private:
     QHash<QString, QSoundEffect*> effects_;
     QString playingMusic_;
     QString lastEffect_;
+    int effectsStarted_ = 0;
 };
 
 }  // namespace tavu

@@ -29,7 +29,7 @@ const char* kSecretA = "secret-of-device-A-0001";
 const char* kSecretB = "secret-of-device-B-0002";
 
 std::string userRecord(const std::string& uid, int coins) {
-    return R"({"id": ")" + uid + R"(", "name": "N", "coins": )" + std::to_string(coins) +
+    return R"({"id": ")" + uid + R"(", "name": "Nia", "coins": )" + std::to_string(coins) +
            R"(, "cash": 10, "loginType": 1})";
 }
 
@@ -205,7 +205,7 @@ TEST_F(AuthTest, SignedInClientsChangeOnlyTheirOwnAccount) {
     EXPECT_EQ(request("DELETE", "/users/alice.json?auth=" + bob).status, 401);
     EXPECT_EQ(request("POST", "/users.json?auth=" + bob, userRecord("x", 1)).status, 401);
     EXPECT_EQ(put("/users/bob/coins", "-1", bob), 401);
-    EXPECT_EQ(request("PATCH", "/users/bob.json?auth=" + bob, R"({"coins": 1500, "name": "B"})").status, 200);
+    EXPECT_EQ(request("PATCH", "/users/bob.json?auth=" + bob, R"({"coins": 1500, "name": "Bea"})").status, 200);
     EXPECT_EQ(db_->tree().find(Path::parse("/users/alice/coins").value())->get<int>(), 1000);
     EXPECT_EQ(db_->tree().find(Path::parse("/users/bob/coins").value())->get<int>(), 1500);
 

@@ -45,7 +45,7 @@ protected:
         return post("/auth/guest", json{{"deviceId", id}, {"deviceSecret", secret}}.dump())["idToken"];
     }
     static std::string record(const std::string& uid, int coins) {
-        return json{{"id", uid},  {"name", "N"},     {"coins", coins},
+        return json{{"id", uid},  {"name", "Nia"},    {"coins", coins},
                     {"cash", 10}, {"avaterId", 101}, {"loginType", 1}}
             .dump();
     }

@@ -17,10 +17,14 @@ const char* kTree = R"js({
   "settings": {"isOnlineReal": true, "city": [{"id": 101, "entryAmt": 100}]},
   "tournaments": {"t1": {"id": 1, "order": 1}},
   "users": {
-    "alice": {"id": "alice", "name": "Alice", "gmail": "", "profileImage": "", "avaterId": 101, "coins": 1000,
-              "cash": 10, "loginType": 1, "phoneId": "alice", "fcmToken": "", "timestamp": "1700000000000",
-              "phoneDetails": {"deviceId": "alice", "deviceModel": "m", "deviceName": "n", "operatingSystem": "o"}},
-    "bob": {"id": "bob", "name": "Bob", "coins": 500, "cash": 3, "loginType": 0}
+    "alice": {"id": "alice", "name": "Alice", "profileImage": "", "avaterId": 101, "coins": 1000,
+              "cash": 10, "loginType": 1, "timestamp": "1700000000000"},
+    "bob": {"id": "bob", "name": "Bob", "coins": 500, "cash": 3, "loginType": 0},
+    "dave": {"id": "dave", "name": "Sir David of the Long Name", "coins": 500, "cash": 3, "loginType": 0}
+  },
+  "users_private": {
+    "alice": {"gmail": "", "phoneId": "alice", "fcmToken": "",
+              "phoneDetails": {"deviceId": "alice", "deviceModel": "m", "deviceName": "n", "operatingSystem": "o"}}
   },
   "waiting_room_101": {"0": {"playerId": "bob", "playerName": "Bob", "coins": 500, "beedID": 101, "boardID": 101,
                              "flag": 0, "entryTime": "1700000000", "messageId": "", "roomId": "", "opponentId": "",
@@ -38,9 +42,15 @@ const char* kTree = R"js({
 })js";
 
 const char* kNewUser =
-    R"js({"id": "carol", "name": "TAVU1003", "gmail": "", "profileImage": "", "avaterId": 101,
-  "coins": 1000, "cash": 10, "loginType": 1, "phoneId": "carol", "fcmToken": "", "timestamp": "1700000000000",
+    R"js({"id": "carol", "name": "TAVU1003", "profileImage": "", "avaterId": 101,
+  "coins": 1000, "cash": 10, "loginType": 1, "timestamp": "1700000000000"})js";
+
+const char* kNewUserPrivate = R"js({"gmail": "", "phoneId": "carol", "fcmToken": "",
   "phoneDetails": {"deviceId": "carol", "deviceModel": "m", "deviceName": "n", "operatingSystem": "o"}})js";
+
+const char* kNewSocialUser =
+    R"js({"id": "erin", "name": "Erin <The Great>, Countess of Somewhere", "profileImage": "http://x/e.png",
+  "avaterId": -1, "coins": 2500, "cash": 10, "loginType": 0, "timestamp": "1700000000"})js";
 
 const char* kWaitingList =
     R"js([{"playerId": "bob", "playerName": "Bob", "coins": 500, "beedID": 101, "boardID": 101,
@@ -60,7 +70,7 @@ enum class Op { Read, Write, Remove };
 
 struct Case {
     const char* name;
-    const char* who;  // "" : not signed in
+    const char* who;  // "" : not signed in; "social:<uid>": signed in with the social network
     Op op;
     const char* path;
     const char* value = nullptr;
@@ -104,9 +114,11 @@ protected:
         const Value root = stored(Value::parse(kTree));
         Value auth;
         if (*c.who) {
+            const std::string who = c.who;
+            const bool social = who.rfind("social:", 0) == 0;
             auth = Value::object();
-            auth["uid"] = c.who;
-            auth["provider"] = "guest";
+            auth["uid"] = social ? who.substr(7) : who;
+            auth["provider"] = social ? "facebook.com" : "guest";
         }
         const Path path = Path::parse(c.path).value();
         if (c.op == Op::Read)
@@ -185,10 +197,39 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"own record without balances", "alice", Op::Write, "/users/alice",
              R"js({"id": "alice", "name": "A"})js", deny},
         Case{"own record with unknown field", "alice", Op::Write, "/users/alice/isAdmin", "true", deny},
-        Case{"own phone details", "alice", Op::Write, "/users/alice/phoneDetails/deviceModel", "\"x\"",
+        Case{"private fields in the open record", "alice", Op::Write, "/users/alice/gmail", "\"a@x\"", deny},
+        Case{"phone details in the open record", "alice", Op::Write, "/users/alice/phoneDetails/deviceModel",
+             "\"x\"", deny},
+        Case{"own private record made", "carol", Op::Write, "/users_private/carol", kNewUserPrivate, allow},
+        Case{"own phone details", "alice", Op::Write, "/users_private/alice/phoneDetails/deviceModel", "\"x\"",
              allow},
-        Case{"own phone details unknown field", "alice", Op::Write, "/users/alice/phoneDetails/imei", "\"1\"",
-             deny},
+        Case{"own push token", "alice", Op::Write, "/users_private/alice/fcmToken", "\"t\"", allow},
+        Case{"own phone details unknown field", "alice", Op::Write, "/users_private/alice/phoneDetails/imei",
+             "\"1\"", deny},
+        Case{"own private unknown field", "alice", Op::Write, "/users_private/alice/isAdmin", "true", deny},
+        Case{"foreign private record written", "bob", Op::Write, "/users_private/alice/gmail", "\"b@x\"", deny},
+        Case{"own private record read", "alice", Op::Read, "/users_private/alice", nullptr, allow},
+        Case{"foreign private record read", "bob", Op::Read, "/users_private/alice", nullptr, deny},
+        Case{"all private records read", "bob", Op::Read, "/users_private", nullptr, deny},
+        Case{"private record read signed out", "", Op::Read, "/users_private/alice", nullptr, deny},
+        Case{"own name too short", "alice", Op::Write, "/users/alice/name", "\"Al\"", deny},
+        Case{"own name of sixteen", "alice", Op::Write, "/users/alice/name", "\"Sixteen-letters.\"", allow},
+        Case{"own name too long", "alice", Op::Write, "/users/alice/name", "\"Seventeen letters\"", deny},
+        Case{"own name with markup", "alice", Op::Write, "/users/alice/name", "\"<b>Ally</b>\"", deny},
+        Case{"own name with a line break", "alice", Op::Write, "/users/alice/name", "\"Al\\nly\"", deny},
+        Case{"own name with two spaces", "alice", Op::Write, "/users/alice/name", "\"Al  ly\"", deny},
+        Case{"own name with a space first", "alice", Op::Write, "/users/alice/name", "\" Ally\"", deny},
+        Case{"own name not text", "alice", Op::Write, "/users/alice/name", "5", deny},
+        Case{"guest account with a bad name", "carol", Op::Write, "/users/carol",
+             R"js({"id": "carol", "name": "<x>", "coins": 1000, "cash": 10})js", deny},
+        Case{"social account with its network's name", "social:erin", Op::Write, "/users/erin", kNewSocialUser,
+             allow},
+        Case{"long name kept on an avatar change", "social:dave", Op::Write, "/users/dave",
+             R"js({"id": "dave", "name": "Sir David of the Long Name", "avaterId": 104, "coins": 500,
+                  "cash": 3, "loginType": 0})js",
+             allow},
+        Case{"long name changed to another long name", "social:dave", Op::Write, "/users/dave/name",
+             "\"Sir David of the Longer Name\"", deny},
         Case{"coins of a record not yet made", "carol", Op::Write, "/users/carol/coins", "100", deny}),
     caseName);
 
@@ -281,6 +322,9 @@ INSTANTIATE_TEST_SUITE_P(
              R"js({"id": "bob", "username": "Alice", "suggestedName": "x"})js", deny},
         Case{"suggestion missing a field", "alice", Op::Write, "/quiz/suggested_names/alice",
              R"js({"id": "alice", "username": "Alice"})js", deny},
+        Case{"suggestion too long", "alice", Op::Write, "/quiz/suggested_names/alice/suggestedName",
+             "\"A name far longer than thirty letters\"", deny},
+        Case{"suggestion empty", "alice", Op::Write, "/quiz/suggested_names/alice/suggestedName", "\"\"", deny},
         Case{"suggestions read by nobody", "bob", Op::Read, "/quiz/suggested_names/bob", nullptr, deny}),
     caseName);
 

@@ -33,6 +33,9 @@ Item {
         width: 900
         height: Math.max(620, content.implicitHeight + content.anchors.topMargin + 70)
         anchors.centerIn: parent
+        // The alert zooms in as it appears.
+        scale: 1
+        NumberAnimation on scale { from: 0.6; to: 1; duration: 220; easing.type: Easing.OutBack }
 
         MouseArea {
             anchors.fill: parent

@@ -2,6 +2,8 @@ import QtQuick
 import Tavu
 import Tavu.Services
 import "../common"
+import "../leaderboard"
+import "../settings"
 
 // "DashboardScene": the header of balances, the four mode buttons and the
 // watch-an-ad reward on the home tab, the store, leaderboard and settings
@@ -104,82 +106,45 @@ Item {
                             onClicked: { App.playClick(); page.dashboard.WatchAdBtnClick() }
                         }
                     }
-                }
-            }
-
-            // Store and leaderboard: their screens come with their own work.
-            Repeater {
-                model: [
-                    { index: 1, name: "StorePanel", title: Lang.t("STORE", "Store") },
-                    { index: 2, name: "LeaderboardPanel", title: Lang.t("LEADERBOARD", "Leaderboard") }
-                ]
-                delegate: Panel {
-                    required property var modelData
-                    objectName: modelData.name
-                    visible: page.dashboard.selectedTab === modelData.index
-                    width: 900; height: 700
-                    anchors.centerIn: parent
-                    Column {
-                        anchors.centerIn: parent
-                        spacing: 30
-                        TavuText {
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            text: modelData.title
-                            color: "#23305E"
-                            font.pixelSize: 84
-                        }
-                        TavuText {
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            text: Lang.t("COMING_SOON", "Coming soon!")
-                            color: "#6B3FA0"
-                            font.pixelSize: 52
-                        }
+                    ShareCounter {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        counter: page.dashboard.whatsAppShare
                     }
                 }
             }
 
-            // Settings: the language for now.
+            // The store: its screen comes with its own work.
             Panel {
-                objectName: "SettingsPanel"
-                visible: page.dashboard.selectedTab === 3
-                width: 860; height: 860
+                objectName: "StorePanel"
+                visible: page.dashboard.selectedTab === 1
+                width: 900; height: 700
                 anchors.centerIn: parent
-
-                TavuText {
-                    id: languageLabel
-                    objectName: "LanguageText"
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    y: 70
-                    text: Lang.t("LANGUAGE", "Language") + ": " + Lang.availableLanguagesLocal[Math.max(0, Lang.availableLanguages.indexOf(Lang.currentLanguage))]
-                    color: "#2B1D14"
-                    font.pixelSize: 54
-                }
                 Column {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    anchors.top: languageLabel.bottom
-                    anchors.topMargin: 30
-                    spacing: 18
-                    Repeater {
-                        model: Lang.availableLanguages
-                        delegate: TavuButton {
-                            required property string modelData
-                            required property int index
-                            objectName: "Language_" + modelData
-                            width: 600; height: 100
-                            tone: Lang.currentLanguage === modelData ? "green" : "blue"
-                            text: Lang.availableLanguagesLocal[index]
-                            onClicked: Lang.selectLanguage(modelData)
-                        }
+                    anchors.centerIn: parent
+                    spacing: 30
+                    TavuText {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: Lang.t("STORE", "Store")
+                        color: "#23305E"
+                        font.pixelSize: 84
+                    }
+                    TavuText {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: Lang.t("COMING_SOON", "Coming soon!")
+                        color: "#6B3FA0"
+                        font.pixelSize: 52
                     }
                 }
-                TavuText {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    anchors.bottom: parent.bottom
-                    anchors.bottomMargin: 50
-                    text: "v" + App.version
-                    color: "#4A5568"
-                    font.pixelSize: 34
-                }
+            }
+
+            LeaderboardPanel {
+                visible: page.dashboard.selectedTab === 2
+                leaderboard: page.dashboard.leaderboard
+            }
+
+            SettingsPanel {
+                visible: page.dashboard.selectedTab === 3
+                settings: page.dashboard.settings
             }
 
             TabBar {
