@@ -1,6 +1,7 @@
 #include "GameManager.h"
 
 #include "DatabaseService.h"
+#include "match/session/GameSession.h"
 
 namespace tavu::online {
 
@@ -14,6 +15,15 @@ GameManager* GameManager::Instance() {
 
 rtdb::DatabaseReference GameManager::reference() const {
     return DatabaseService::Instance()->root();
+}
+
+void GameManager::WithdrawAmountFromPlayer(std::int64_t amount) {
+    RewardAmountToPlayer(-amount);
+}
+
+void GameManager::RewardAmountToPlayer(std::int64_t amount) {
+    match::IWallet* wallet = match::GameSession::instance().wallet();
+    wallet->SetCoins(wallet->HeldCoins() + amount);
 }
 
 }  // namespace tavu::online

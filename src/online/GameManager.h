@@ -6,6 +6,7 @@
 
 #include <QObject>
 
+#include <cstdint>
 #include <optional>
 
 namespace tavu::online {
@@ -28,6 +29,11 @@ public:
 
     // The root of the database tree of the run.
     rtdb::DatabaseReference reference() const;
+
+    // The balance on the server becomes the device copy's coins less, or
+    // plus, `amount` (the wallet of the match session writes it).
+    void WithdrawAmountFromPlayer(std::int64_t amount);
+    void RewardAmountToPlayer(std::int64_t amount);
 };
 
 }  // namespace tavu::online

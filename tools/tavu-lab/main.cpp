@@ -14,6 +14,7 @@
 #include "tools/tavu-lab/lab_commands.h"
 #include "tools/tavu-lab/lab_options.h"
 #include "tools/tavu-lab/lab_play.h"
+#include "tools/tavu-lab/lab_stages.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ constexpr std::array kCommands{
             "play --mode cpu|2player [--difficulty D] [--p1 random|easy|medium|hard] [--p2 P] [--games N] "
             "[--seed S] [--idle P] [--think S] [--max-moves M]",
             tavu::lab::RunPlay},
+    Command{"stages", "stages --catalogue FILE --progress SQLITE_FILE --tournament ID", tavu::lab::RunStages},
 };
 
 constexpr int kUsageStatus = 2;

@@ -12,6 +12,8 @@
 #include "services/connectivity/NetworkConnection.h"
 #include "shell/store/SHA_PREF.h"
 #include "shell/store/SaveLoadData.h"
+#include "tournament/TournamentManager.h"
+#include "tournament/TournamentScreens.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -65,7 +67,8 @@ DashboardUIManager::DashboardUIManager(QObject* parent)
       headerPanel(new HeaderPanelUserProfile(this)),
       purchase(new PurchaseItemScript(this)),
       modeSelection(new ModeSelectionScript(entry, this)),
-      quitGame(new QuitGameAlert(this)) {
+      quitGame(new QuitGameAlert(this)),
+      tournamentPanel(new tournament::CustomTournamentScrollSnap(this)) {
     if (!instance_)
         instance_ = this;
     reference = online::DatabaseService::Instance()->root();
@@ -74,6 +77,14 @@ DashboardUIManager::DashboardUIManager(QObject* parent)
                               [this] { entry->HideDifficultyChooser(); });
     backButtons_.emplace_back([this] { return entry->offlinePlayerName->namingSelPanel; },
                               [this] { entry->offlinePlayerName->CancelBtnClick(); });
+    auto* stages = tournamentPanel->ui_TournamentLevelsPanel;
+    backButtons_.emplace_back([stages] { return stages->shown(); },
+                              [stages] { stages->back->ResetTournamentVal(); });
+    backButtons_.emplace_back([this] { return tournamentPanel->shown(); }, [this] { tournamentPanel->Close(); });
+    connect(tournamentPanel, &tournament::CustomTournamentScrollSnap::closed, this, [this] {
+        dashboardMainPanel = true;
+        emit changed();
+    });
     connect(entry, &match::MatchEntry::changed, this, &DashboardUIManager::changed);
     connect(quitGame, &QuitGameAlert::changed, this, &DashboardUIManager::changed);
     connect(loginManager, &LoginManager::changed, this, &DashboardUIManager::changed);
@@ -100,6 +111,9 @@ QObject* DashboardUIManager::loginObject() const {
 QObject* DashboardUIManager::headerObject() const {
     return headerPanel;
 }
+QObject* DashboardUIManager::tournamentsObject() const {
+    return tournamentPanel;
+}
 QObject* DashboardUIManager::toastObject() const {
     return SSTools::Instance();
 }
@@ -121,9 +135,18 @@ void DashboardUIManager::start() {
 }
 
 void DashboardUIManager::SetupInitialPanels() {
-    // No tournament is held yet: the main menu.
-    dashboardMainPanel = true;
     loginManager->loginPage = false;
+    auto* manager = tournament::TournamentManager::instance();
+    if (manager && manager->isLoaded) {
+        // Back from a tournament match: straight to its stages.
+        dashboardMainPanel = false;
+        tournamentPanel->Show();
+        tournamentPanel->ui_TournamentLevelsPanel->Show();
+    } else {
+        dashboardMainPanel = true;
+        tournamentPanel->Hide();
+        tournamentPanel->ui_TournamentLevelsPanel->Hide();
+    }
     emit changed();
 }
 
@@ -186,7 +209,9 @@ void DashboardUIManager::TournamentBtnClick() {
         Alerts::Show(QString::fromLatin1(Alerts::NO_CONNECTION_ALERT));
         return;
     }
-    ComingSoon();  // the tournament list comes with the tournaments
+    dashboardMainPanel = false;
+    emit changed();
+    tournamentPanel->Show();
 }
 
 void DashboardUIManager::FriendBtnClick() {

@@ -15,6 +15,10 @@ namespace tavu::match {
 class MatchEntry;
 }
 
+namespace tavu::tournament {
+class CustomTournamentScrollSnap;
+}
+
 namespace tavu::accounts {
 class HeaderPanelUserProfile;
 class LoginManager;
@@ -85,6 +89,7 @@ class DashboardUIManager : public engine::Component {
     Q_PROPERTY(QObject* modeSelection READ modeSelectionObject CONSTANT)
     Q_PROPERTY(QObject* quitAlert READ quitAlertObject CONSTANT)
     Q_PROPERTY(QObject* toast READ toastObject CONSTANT)
+    Q_PROPERTY(QObject* tournaments READ tournamentsObject CONSTANT)
     Q_PROPERTY(bool dashboardMainPanel MEMBER dashboardMainPanel NOTIFY changed)
     Q_PROPERTY(bool HeaderPanel MEMBER HeaderPanel NOTIFY changed)
     Q_PROPERTY(bool loginPanel READ loginShown NOTIFY changed)
@@ -109,6 +114,7 @@ public:
     PurchaseItemScript* purchase;
     ModeSelectionScript* modeSelection;
     QuitGameAlert* quitGame;
+    tournament::CustomTournamentScrollSnap* tournamentPanel;  // with the stages panel
     rtdb::DatabaseReference reference;
     std::optional<online::User> currentUser;
 
@@ -158,6 +164,7 @@ private:
     QObject* modeSelectionObject() const { return modeSelection; }
     QObject* quitAlertObject() const { return quitGame; }
     QObject* toastObject() const;
+    QObject* tournamentsObject() const;
 
     std::vector<NavBackButton> backButtons_;  // the overlays that close on the back key
     int selectedTab_ = 0;

@@ -2,6 +2,7 @@ import QtQuick
 import Tavu
 import Tavu.Services
 import "../common"
+import "../tournament"
 
 // "DashboardScene": the header of balances, the four mode buttons and the
 // watch-an-ad reward on the home tab, the store, leaderboard and settings
@@ -193,6 +194,10 @@ Item {
                 anchors.bottomMargin: 280
             }
 
+            TournamentPanel {
+                list: page.dashboard.tournaments
+                visible: list.shown && page.dashboard.selectedTab === 0 && !page.dashboard.loginPanel
+            }
             DifficultyChooser { entry: page.dashboard.matchEntry }
             TwoPlayerSetupPanel { panel: page.dashboard.matchEntry.offlinePlayerName }
             QuitPanel { dashboard: page.dashboard }
