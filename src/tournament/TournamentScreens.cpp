@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 #include "engine/ScreenManager.h"
 #include "match/session/GameSession.h"
+#include "match/setup/MatchPictures.h"
 #include "online/GameManager.h"
 #include "online/records/Records.h"
 #include "services/connectivity/Alerts.h"
@@ -74,8 +75,10 @@ T_InnerLevelScript::T_InnerLevelScript(const Level& lvl, const MatchRowState& ro
         innerLevel.bead1 = SaveLoadData::GetInt(SHA_PREF::BEAD_ID);
     if (innerLevel.bead2 == -1 && innerLevel.bead2 == innerLevel.bead1)
         innerLevel.bead2 = BEAD_ASSETS::GetRandomBeed(innerLevel.bead1);
-    bead1 = BEAD_ASSETS::GetMyBeed(innerLevel.bead1).toString();
-    bead2 = BEAD_ASSETS::GetMyBeed(innerLevel.bead2).toString();
+    // The pictures the match itself shows for these ids.
+    bead1 = match::BeadPicture(innerLevel.bead1);
+    // Still -1: the match draws the computer's bead when it starts.
+    bead2 = innerLevel.bead2 == -1 ? QString() : match::BeadPicture(innerLevel.bead2);
     if (auto* manager = TournamentManager::instance())
         manager->WriteBackBeads(level.lvl_id, innerLevel);
 }

@@ -48,7 +48,7 @@ class T_InnerLevelScript : public QObject {
     Q_PROPERTY(int matchId READ matchId CONSTANT)
     Q_PROPERTY(QString stageTitleText MEMBER stageTitleText CONSTANT)
     Q_PROPERTY(QString bead1 MEMBER bead1 CONSTANT)
-    Q_PROPERTY(QString bead2 MEMBER bead2 CONSTANT)
+    Q_PROPERTY(QString bead2 MEMBER bead2 CONSTANT)  // "" while the match is to draw it
     Q_PROPERTY(QString playText MEMBER playText CONSTANT)
     Q_PROPERTY(QString colour MEMBER colour CONSTANT)  // "blue", "red", "green" or "" (not read)
     Q_PROPERTY(bool interactive MEMBER interactive CONSTANT)

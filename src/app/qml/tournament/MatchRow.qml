@@ -35,7 +35,14 @@ Rectangle {
         spacing: 8
         Image { objectName: "bead1"; source: row.match.bead1; width: 96; height: 96; mipmap: true }
         TavuText { text: "vs"; font.pixelSize: 34; anchors.verticalCenter: parent.verticalCenter; outlined: true }
-        Image { objectName: "bead2"; source: row.match.bead2; width: 96; height: 96; mipmap: true }
+        Image { objectName: "bead2"; visible: row.match.bead2 !== ""; source: row.match.bead2; width: 96; height: 96; mipmap: true }
+        Rectangle {
+            visible: row.match.bead2 === ""
+            width: 96; height: 96; radius: 48
+            color: "#23305E"
+            border.color: "#FFF4E0"; border.width: 4
+            TavuText { anchors.centerIn: parent; text: "?"; font.pixelSize: 56 }
+        }
     }
     TavuButton {
         objectName: "playButton"

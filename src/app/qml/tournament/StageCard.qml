@@ -18,7 +18,7 @@ CarouselSlot {
     Panel {
         id: frame
         width: parent.width
-        height: Math.min(parent.height, header.height + (card.stage.isExpanded ? matchArea.height + 30 : 0) + 100)
+        height: Math.min(parent.height, header.height + (card.stage.isExpanded ? matchArea.height + 30 : 110) + 100)
         Behavior on height { NumberAnimation { duration: 160; easing.type: Easing.OutQuad } }
 
         Rectangle {
@@ -81,6 +81,33 @@ CarouselSlot {
             }
         }
 
+        // Closed: one chip per match in the colour of its state.
+        Flow {
+            objectName: "matchChips"
+            visible: !card.stage.isExpanded
+            x: 40
+            anchors.top: header.bottom
+            anchors.topMargin: 30
+            width: parent.width - 80
+            spacing: 16
+            Repeater {
+                model: card.stage.matches
+                delegate: Rectangle {
+                    required property QtObject modelData
+                    width: chipText.implicitWidth + 50; height: 70; radius: 35
+                    color: Colours.of(modelData.colour)
+                    border.color: Colours.dark(modelData.colour); border.width: 4
+                    TavuText {
+                        id: chipText
+                        anchors.centerIn: parent
+                        text: modelData.stageTitleText + (modelData.colour === "green" ? "  ✓" : modelData.colour === "red" ? "  ✗" : "")
+                        font.pixelSize: 32
+                        outlined: true
+                    }
+                }
+            }
+        }
+
         Flickable {
             id: matchArea
             objectName: "innerLevelsObj"
@@ -89,7 +116,8 @@ CarouselSlot {
             anchors.top: header.bottom
             anchors.topMargin: 40
             width: parent.width - 80
-            height: Math.min(card.stage.height - 150, card.height - header.height - 170)
+            // The stage's preferred height, no taller than its rows or the card.
+            height: Math.min(card.stage.height, stageParent.height + 10, card.height - header.height - 170)
             contentHeight: stageParent.height
             clip: true
             flickableDirection: Flickable.VerticalFlick

@@ -43,6 +43,7 @@ Item {
                     anchors.fill: parent
                     anchors.margins: 12
                     address: panel.stages.tournamentImage
+                    fillMode: Image.PreserveAspectCrop
                     placeholder: "qrc:/UI/star_filled.png"
                 }
             }

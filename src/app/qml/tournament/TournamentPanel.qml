@@ -16,6 +16,11 @@ Item {
     z: 15
 
     MouseArea { anchors.fill: parent }  // the home screen below takes no touches
+    Image {
+        anchors.fill: parent
+        source: "qrc:/UI/menu_bg.png"
+        fillMode: Image.PreserveAspectCrop
+    }
 
     Item {
         id: body
