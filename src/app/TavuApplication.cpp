@@ -25,6 +25,8 @@
 #include "shell/startup/Splash.h"
 #include "shell/store/SaveLoadData.h"
 #include "shell/time/WorldTimeAPI.h"
+#include "tournament/DataBank.h"
+#include "tournament/TournamentManager.h"
 
 #include <QCommandLineParser>
 #include <QDateTime>
@@ -267,6 +269,8 @@ bool TavuApplication::start() {
     ImageManager::SetBasePath(
         QDir(profile_->folder()).filePath(QString::fromLatin1(ImageManager::CACHE_FOLDER_NAME)));
 
+    DataBank::SqliteHelper::SetFolder(profile_->folder().toStdString());  // the tournament progress file
+
     engine_ = std::make_unique<engine::Engine>();
     online::DatabaseConfig database;
     database.connection.serverUrl = options_.server.toStdString();
@@ -328,6 +332,7 @@ void TavuApplication::registerScreens() {
                            [](QObject* parent) {
                                auto* splash = new Splash(parent);
                                new online::GameManager(splash);
+                               new tournament::TournamentManager(splash);
                                new WorldTimeAPI(splash);
                                if (!MLS::LanguageManager::instance())
                                    new MLS::LanguageManager(engine::Engine::current()->servicesRoot());

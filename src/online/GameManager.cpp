@@ -161,6 +161,11 @@ void GameManager::loadScene(const QString& name) {
         running->screens().openInBackground(name);
 }
 
+void GameManager::RewardAmountToPlayer(std::int64_t amount) {
+    if (match::IWallet* wallet = match::GameSession::instance().wallet())
+        wallet->SetCoins(wallet->HeldCoins() + amount);
+}
+
 // ---- Search -------------------------------------------------------------------
 
 void GameManager::SetVariablesToDefault() {

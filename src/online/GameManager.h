@@ -133,6 +133,10 @@ public:
     void GetPlayer1Name(const QString& name) { player1Name = name; }
     void GetPlayer2Name(const QString& name) { player2Name = name; }
     std::optional<Settings> GetSettings() const { return GetCachedSettings(); }
+    // The balance on the server becomes the device copy's coins less, or
+    // plus, `amount` (the wallet of the match session writes it).
+    void WithdrawAmountFromPlayer(std::int64_t amount) { RewardAmountToPlayer(-amount); }
+    void RewardAmountToPlayer(std::int64_t amount);
 
     // ---- Handshake -----------------------------------------------------------
     void CreateGameRoom();

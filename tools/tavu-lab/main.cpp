@@ -15,6 +15,7 @@
 #include "tools/tavu-lab/lab_options.h"
 #include "tools/tavu-lab/lab_bot.h"
 #include "tools/tavu-lab/lab_play.h"
+#include "tools/tavu-lab/lab_stages.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ constexpr std::array kCommands{
             "[--play hard|medium|easy|random|idle] [--rematch yes|no] [--quit-after-moves K] "
             "[--time-scale X] [--seed N]",
             tavu::lab::RunBot},
+    Command{"stages", "stages --catalogue FILE --progress SQLITE_FILE --tournament ID", tavu::lab::RunStages},
 };
 
 constexpr int kUsageStatus = 2;

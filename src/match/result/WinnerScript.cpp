@@ -57,6 +57,7 @@ void WinnerScript::SetWinnerDetails() {
     const bool onlineCpu = gameMode == QLatin1String(CONSTANTS::GM_ONLINE_CPU);
     const bool cpu = gameMode == QLatin1String(CONSTANTS::GM_CPU);
     const bool twoPlayer = gameMode == QLatin1String(CONSTANTS::GM_2PLAYER);
+    const bool tournament = gameMode == QLatin1String(CONSTANTS::GM_T_CPU);
     const bool hard = session.gameModeDifficulty == CONSTANTS::GM_HARD;
 
     QString name1 = session.player1Name;
@@ -113,9 +114,8 @@ void WinnerScript::SetWinnerDetails() {
                 session.opponentPlayer.coins += session.player2WinPrize;
         } else if (cpu && hard) {
             WinReward(kHardWinPrize, QStringLiteral("player1Image_1"));
-        } else if (gameMode == QLatin1String(CONSTANTS::GM_T_CPU) && session.tournament &&
-                   session.tournament->IsTournamentWon()) {
-            WinReward(session.tournament->winPrize(), QStringLiteral("player1Image_1"));
+        } else if (tournament) {
+            PayTournamentPrize();
         }
         starEffect1->StartStarAnimation();
         return;
@@ -142,8 +142,23 @@ void WinnerScript::SetWinnerDetails() {
         if (session.player2WinPrize >= 1)
             session.opponentPlayer.coins += session.player2WinPrize;
     }
+    if (tournament)
+        PayTournamentPrize();  // a lost last match can still complete the tournament
     if (twoPlayer)
         starEffect2->StartStarAnimation();
+}
+
+void WinnerScript::PayTournamentPrize() {
+    ITournamentManager* manager = GameSession::instance().tournament;
+    const std::int64_t prize = manager ? manager->ClaimTournamentPrize() : 0;
+    if (prize <= 0)
+        return;
+    coinsImage = true;
+    rewardText = QStringLiteral("+%1").arg(prize);
+    coinsFrom = QStringLiteral("player1Image_1");
+    ++coinFlights;
+    emit changed();
+    emit coinsFlew();
 }
 
 void WinnerScript::WinReward(std::int64_t winPrize, const QString& obj) {

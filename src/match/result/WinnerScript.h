@@ -83,6 +83,9 @@ public:
     // Fills the panel when it is first shown.
     void SetWinnerDetails();
     void WinReward(std::int64_t winPrize, const QString& obj);
+    // The tournament's prize, paid at once by the tournament when this match
+    // completed it; the result shows it and the coins fly.
+    void PayTournamentPrize();
     // Waits, then sets the balance. The task belongs to the app-wide services,
     // so the payment is made even when the screen is left first.
     static engine::Task AddWinReward(double waitTime, std::int64_t winPrize);

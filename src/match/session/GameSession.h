@@ -75,9 +75,13 @@ public:
     // A current tournament and a current progress record are held.
     virtual bool HasCurrentTournament() const = 0;
     virtual void SaveTournamentGame(bool isWon) = 0;
-    // The match just played was the last of the last stage.
+    // The match just played completed the tournament with a win and its
+    // prize has not been paid.
     virtual bool IsTournamentWon() const = 0;
     virtual std::int64_t winPrize() const = 0;
+    // Pays the due prize into the account at once, once; the prize paid, 0
+    // when none was due.
+    virtual std::int64_t ClaimTournamentPrize() = 0;
 };
 
 // The player's coin balance. Writes are absolute values.

@@ -15,6 +15,8 @@
 #include "shell/dashboard/ShareScreenShotScript.h"
 #include "shell/store/SHA_PREF.h"
 #include "shell/store/SaveLoadData.h"
+#include "tournament/TournamentManager.h"
+#include "tournament/TournamentScreens.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -71,7 +73,8 @@ DashboardUIManager::DashboardUIManager(QObject* parent)
       quitGame(new QuitGameAlert(this)),
       leaderboard(new LeaderboardScript(this)),
       settings(new SettingsScript(this)),
-      whatsAppShare(new WhatsAppShare([this](int coins) { OnShareReward(coins); }, this)) {
+      whatsAppShare(new WhatsAppShare([this](int coins) { OnShareReward(coins); }, this)),
+      tournamentPanel(new tournament::CustomTournamentScrollSnap(this)) {
     if (!instance_)
         instance_ = this;
     reference = online::DatabaseService::Instance()->root();
@@ -83,6 +86,14 @@ DashboardUIManager::DashboardUIManager(QObject* parent)
     backButtons_.emplace_back([this] { return selectedTab_ == 3 && settings->PanelOpen(); },
                               [this] { settings->ClosePanel(); });
     leaderboard->contentActive = [this] { return selectedTab_ == 2; };
+    auto* stages = tournamentPanel->ui_TournamentLevelsPanel;
+    backButtons_.emplace_back([stages] { return stages->shown(); },
+                              [stages] { stages->back->ResetTournamentVal(); });
+    backButtons_.emplace_back([this] { return tournamentPanel->shown(); }, [this] { tournamentPanel->Close(); });
+    connect(tournamentPanel, &tournament::CustomTournamentScrollSnap::closed, this, [this] {
+        dashboardMainPanel = true;
+        emit changed();
+    });
     connect(entry, &match::MatchEntry::changed, this, &DashboardUIManager::changed);
     connect(quitGame, &QuitGameAlert::changed, this, &DashboardUIManager::changed);
     connect(loginManager, &LoginManager::changed, this, &DashboardUIManager::changed);
@@ -108,6 +119,9 @@ QObject* DashboardUIManager::loginObject() const {
 }
 QObject* DashboardUIManager::headerObject() const {
     return headerPanel;
+}
+QObject* DashboardUIManager::tournamentsObject() const {
+    return tournamentPanel;
 }
 QObject* DashboardUIManager::toastObject() const {
     return SSTools::Instance();
@@ -140,9 +154,18 @@ void DashboardUIManager::start() {
 }
 
 void DashboardUIManager::SetupInitialPanels() {
-    // No tournament is held yet: the main menu.
-    dashboardMainPanel = true;
     loginManager->loginPage = false;
+    auto* manager = tournament::TournamentManager::instance();
+    if (manager && manager->isLoaded) {
+        // Back from a tournament match: straight to its stages.
+        dashboardMainPanel = false;
+        tournamentPanel->Show();
+        tournamentPanel->ui_TournamentLevelsPanel->Show();
+    } else {
+        dashboardMainPanel = true;
+        tournamentPanel->Hide();
+        tournamentPanel->ui_TournamentLevelsPanel->Hide();
+    }
     emit changed();
 }
 
@@ -209,7 +232,9 @@ void DashboardUIManager::TournamentBtnClick() {
         Alerts::Show(QString::fromLatin1(Alerts::NO_CONNECTION_ALERT));
         return;
     }
-    ComingSoon();  // the tournament list comes with the tournaments
+    dashboardMainPanel = false;
+    emit changed();
+    tournamentPanel->Show();
 }
 
 void DashboardUIManager::FriendBtnClick() {

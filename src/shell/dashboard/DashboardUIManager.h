@@ -15,6 +15,10 @@ namespace tavu::match {
 class MatchEntry;
 }
 
+namespace tavu::tournament {
+class CustomTournamentScrollSnap;
+}
+
 namespace tavu::accounts {
 class HeaderPanelUserProfile;
 class LoginManager;
@@ -92,6 +96,7 @@ class DashboardUIManager : public engine::Component {
     Q_PROPERTY(QObject* leaderboard READ leaderboardObject CONSTANT)
     Q_PROPERTY(QObject* settings READ settingsObject CONSTANT)
     Q_PROPERTY(QObject* whatsAppShare READ whatsAppShareObject CONSTANT)
+    Q_PROPERTY(QObject* tournaments READ tournamentsObject CONSTANT)
     Q_PROPERTY(bool dashboardMainPanel MEMBER dashboardMainPanel NOTIFY changed)
     Q_PROPERTY(bool HeaderPanel MEMBER HeaderPanel NOTIFY changed)
     Q_PROPERTY(bool loginPanel READ loginShown NOTIFY changed)
@@ -119,6 +124,7 @@ public:
     LeaderboardScript* leaderboard;
     SettingsScript* settings;
     WhatsAppShare* whatsAppShare;
+    tournament::CustomTournamentScrollSnap* tournamentPanel;  // with the stages panel
     rtdb::DatabaseReference reference;
     std::optional<online::User> currentUser;
 
@@ -173,6 +179,7 @@ private:
     QObject* leaderboardObject() const;
     QObject* settingsObject() const;
     QObject* whatsAppShareObject() const;
+    QObject* tournamentsObject() const;
 
     std::vector<NavBackButton> backButtons_;  // the overlays that close on the back key
     int selectedTab_ = 0;

@@ -58,6 +58,14 @@ public:
     void SaveTournamentGame(bool isWon) override { saved.push_back(isWon); }
     bool IsTournamentWon() const override { return lastMatch; }
     std::int64_t winPrize() const override { return prize; }
+    std::int64_t ClaimTournamentPrize() override {
+        if (!lastMatch)
+            return 0;
+        lastMatch = false;
+        if (auto* wallet = GameSession::instance().wallet())
+            wallet->SetCoins(wallet->HeldCoins() + prize);
+        return prize;
+    }
 };
 
 class MatchFixture : public ::testing::Test {

@@ -344,7 +344,9 @@ TEST_P(Prizes, PaidIntoTheWalletAfterTheirDelay) {
     EXPECT_EQ(winner().player1WinnerPanel, c.p1Wins);
     EXPECT_EQ(winner().player2WinnerPanel, !c.p1Wins);
     run(1.4);
-    EXPECT_EQ(SaveLoadData::GetLong(SHA_PREF::COINS), 1000) << "not before 1.5 s";
+    // A tournament's prize is paid as the result shows; the others wait 1.5 s.
+    const bool atOnce = c.lastTournamentMatch;
+    EXPECT_EQ(SaveLoadData::GetLong(SHA_PREF::COINS), atOnce ? 1000 + c.paid : 1000) << "not before 1.5 s";
     run(0.2);
     EXPECT_EQ(SaveLoadData::GetLong(SHA_PREF::COINS), 1000 + c.paid);
     if (c.rewardKey) {
@@ -362,7 +364,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PrizeCase{"ComputerScene", "medium", false, 0, 0, false, 0, "", "BAD_LUCK"},
                       PrizeCase{"OfflineScene", "", true, 0, 0, false, 0, "", nullptr},
                       PrizeCase{"TComputerScene", "easy", true, 0, 0, false, 0, "", nullptr},
-                      PrizeCase{"TComputerScene", "easy", true, 0, 0, true, 5000, "", nullptr},
+                      PrizeCase{"TComputerScene", "easy", true, 0, 0, true, 5000, "+5000", nullptr},
+                      PrizeCase{"TComputerScene", "easy", false, 0, 0, true, 5000, "+5000", nullptr},
                       PrizeCase{"OnlineScene", "", true, 2, 0, false, 1800, "", nullptr},
                       PrizeCase{"OnlineScene", "", false, 0, 1, false, 100, "", nullptr},
                       PrizeCase{"OnlineCPUScene", "", false, 0, 1, false, 0, "", nullptr},

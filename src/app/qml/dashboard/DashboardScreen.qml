@@ -4,6 +4,7 @@ import Tavu.Services
 import "../common"
 import "../leaderboard"
 import "../settings"
+import "../tournament"
 
 // "DashboardScene": the header of balances, the four mode buttons and the
 // watch-an-ad reward on the home tab, the store, leaderboard and settings
@@ -158,6 +159,10 @@ Item {
                 anchors.bottomMargin: 280
             }
 
+            TournamentPanel {
+                list: page.dashboard.tournaments
+                visible: list.shown && page.dashboard.selectedTab === 0 && !page.dashboard.loginPanel
+            }
             DifficultyChooser { entry: page.dashboard.matchEntry }
             TwoPlayerSetupPanel { panel: page.dashboard.matchEntry.offlinePlayerName }
             QuitPanel { dashboard: page.dashboard }
