@@ -14,6 +14,7 @@
 #include "tools/tavu-lab/lab_commands.h"
 #include "tools/tavu-lab/lab_options.h"
 #include "tools/tavu-lab/lab_play.h"
+#include "tools/tavu-lab/lab_solve.h"
 
 namespace {
 
@@ -33,9 +34,11 @@ constexpr std::array kCommands{
             "[--seed N]",
             tavu::lab::RunCpuMove},
     Command{"play",
-            "play --mode cpu|2player [--difficulty D] [--p1 random|easy|medium|hard] [--p2 P] [--games N] "
+            "play --mode cpu|2player [--difficulty D] [--p1 random|easy|medium|hard|perfect] [--p2 P] [--games N] "
             "[--seed S] [--idle P] [--think S] [--max-moves M]",
             tavu::lab::RunPlay},
+    Command{"solve", "solve --stats", tavu::lab::RunSolve},
+    Command{"best", "best --board B --side 1|2 --prev1 S,D --prev2 S,D", tavu::lab::RunBest},
 };
 
 constexpr int kUsageStatus = 2;

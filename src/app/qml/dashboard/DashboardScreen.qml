@@ -172,10 +172,20 @@ Item {
                         }
                     }
                 }
+                TavuButton {
+                    objectName: "TutorialButton"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    anchors.bottom: parent.bottom
+                    anchors.bottomMargin: 110
+                    width: 600; height: 110
+                    tone: "orange"
+                    text: Lang.t("REPLAY_TUTORIAL", "Replay Tutorial")
+                    onClicked: page.dashboard.TutorialBtnClick()
+                }
                 TavuText {
                     anchors.horizontalCenter: parent.horizontalCenter
                     anchors.bottom: parent.bottom
-                    anchors.bottomMargin: 50
+                    anchors.bottomMargin: 40
                     text: "v" + App.version
                     color: "#4A5568"
                     font.pixelSize: 34
