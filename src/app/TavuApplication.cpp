@@ -10,6 +10,7 @@
 #include "engine/ScreenManager.h"
 #include "match/controller/MatchScreen.h"
 #include "match/setup/MatchEntry.h"
+#include "tutorial/TutorialScreen.h"
 #include "online/DatabaseService.h"
 #include "online/GameManager.h"
 #include "platform/rtdb/Config.h"
@@ -345,9 +346,8 @@ void TavuApplication::registerScreens() {
                                new UpdateManager(dashboard);  // the update check, once per dashboard start
                                return dashboard;
                            });
-    // The tutorial comes later; a new account sees this screen first.
-    screens.registerScreen(QString::fromLatin1(SCENE_CONSTANTS::TUTORIAL1_SCENE),
-                           qml("tutorial/TutorialScreen.qml"));
+    // The four lessons; a new account sees the first after its login.
+    tutorial::registerTutorialScreens(screens, qml("tutorial/TutorialScreen.qml"));
     match::registerMatchScreens(screens, qml("match/MatchScreen.qml"));
 }
 

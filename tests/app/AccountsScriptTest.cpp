@@ -72,9 +72,26 @@ TEST_F(AccountsScriptTest, FreshProfileLogsInAsGuestThenComesBackToTheDashboard)
                             "expect guestNamePanel visible true\n"
                             "expect usernameText text TAVU1000\n"
                             "tap guestLoginBtn\n"
+                            // The four lessons, each with the move its hand shows.
+                            "expect TutorialScene1 visible true\n"
+                            "drag P1_6 Point_3\n"
+                            "tap tutorialNextBtn\n"
+                            "expect TutorialScene2 visible true\n"
+                            "tap tutorialNextBtn\n"
+                            "expect TutorialScene3 visible true\n"
+                            "drag P1_8 Point_5\n"
+                            "tap tutorialNextBtn\n"
+                            "expect TutorialScene4 visible true\n"
+                            "drag P1_8 Point_4\n"
                             "tap tutorialDoneBtn\n"
                             "tap HomeTab\n"
                             "expect DashboardScene visible true\n"
+                            // Settings replay them.
+                            "tap SettingsTab\n"
+                            "tap TutorialButton\n"
+                            "expect TutorialScene1 visible true\n"
+                            "tap tutorialSkipBtn\n"
+                            "tap HomeTab\n"
                             "expect coinsText text 1000\n"
                             "expect cashText text 10\n"
                             "quit\n"));
@@ -130,7 +147,7 @@ TEST_F(AccountsScriptTest, WonHardMatchPaysTheAccountOnTheServer) {
                                               "tap guestBtn\n"
                                               "tap Avatar_104\n"
                                               "tap guestLoginBtn\n"
-                                              "tap tutorialDoneBtn\n"
+                                              "tap tutorialSkipBtn\n"
                                               "tap HomeTab\n"
                                               "expect coinsText text 1000\n") +
                                    winningHardMatch() +

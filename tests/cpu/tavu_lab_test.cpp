@@ -138,6 +138,44 @@ INSTANTIATE_TEST_SUITE_P(
         "cpu-move --board 222...111 --prev1 -1,-1 --prev2 -1,-1 --difficulty extreme",
         "cpu-move --board 222...111 --prev1 -1,-1 --prev2 -1,-1 --difficulty hard --seed -1",
         "cpu-move --board 222...111 --prev1 -1,-1 --prev2 -1,-1 --difficulty hard --seed 1x",
-        "play --mode cpu --moves maybe", "play --mode cpu --player-seed x"));
+        "play --mode cpu --moves maybe", "play --mode cpu --player-seed x", "play --mode cpu --p1 genius",
+        "solve", "solve --stats --stats", "solve --all", "best --board 222...111 --side 1 --prev1 -1,-1",
+        "best --board 222...111 --side 0 --prev1 -1,-1 --prev2 -1,-1"));
+
+// The solved game: its figures and the valued moves of a position, as JSON.
+TEST(LabTest, SolveStatsPrintsTheTablesFigures) {
+    const Outcome o = RunLab("solve --stats");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out.rfind("{\"reachable\": {\"positions\": ", 0), 0u) << o.out;
+    for (const char* part : {"\"all\": {\"positions\": ", "\"starts\": {\"p1\": {\"value\": \"draw\", \"in\": null}, "
+                                                           "\"p2\": {\"value\": \"draw\", \"in\": null}}",
+                             "\"seconds\": ", "\"memoryBytes\": "})
+        EXPECT_NE(o.out.find(part), std::string::npos) << part << " in " << o.out;
+}
+
+TEST(LabTest, BestValuesEveryMoveBestFirst) {
+    // Lesson four's board: 8 -> 4 completes 6, 4, 2; 2 -> 1 is the way back.
+    const Outcome o = RunLab("best --board 2.1..2121 --side 1 --prev1 1,2 --prev2 4,5");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out.rfind("{\"value\": \"win\", \"in\": 1, \"moves\": [{\"from\": 8, \"to\": 4, \"value\": \"win\", \"in\": 1}", 0), 0u)
+        << o.out;
+    EXPECT_EQ(o.out.find("\"from\": 2, \"to\": 1"), std::string::npos) << o.out;
+    // P2 hemmed in on its home row: lost, no moves.
+    EXPECT_EQ(RunLab("best --board 222111... --side 2 --prev1 -1,-1 --prev2 -1,-1").out,
+              "{\"value\": \"loss\", \"in\": 0, \"moves\": []}\n");
+    const Outcome outside = RunLab("best --board 22....111 --side 1 --prev1 -1,-1 --prev2 -1,-1");
+    EXPECT_EQ(outside.status, 1);
+    EXPECT_NE(outside.out.find("\"error\""), std::string::npos) << outside.out;
+}
+
+// The perfect strength never loses a whole match on the controller.
+TEST(LabTest, PerfectNeverLosesAgainstTheComputer) {
+    for (const char* difficulty : {"easy", "medium", "hard"}) {
+        const Outcome o = RunLab(std::string("play --mode cpu --p1 perfect --games 6 --think 0.1 --difficulty ") +
+                                 difficulty);
+        ASSERT_EQ(o.status, 0) << o.err;
+        EXPECT_NE(o.out.find("\nlosses 0\nforfeits 0\n"), std::string::npos) << difficulty << ": " << o.out;
+    }
+}
 
 }  // namespace

@@ -48,8 +48,8 @@ int ParseCount(std::string_view text, const char* name) {
 }
 
 std::string ParsePolicy(std::string_view text) {
-    if (text == "random")
-        return "random";
+    if (text == "random" || text == "perfect")
+        return std::string(text);
     return std::string(ParseDifficulty(text));
 }
 

@@ -16,6 +16,7 @@
 #include "tools/tavu-lab/lab_bot.h"
 #include "tools/tavu-lab/lab_play.h"
 #include "tools/tavu-lab/lab_stages.h"
+#include "tools/tavu-lab/lab_solve.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ constexpr std::array kCommands{
             "[--seed N]",
             tavu::lab::RunCpuMove},
     Command{"play",
-            "play --mode cpu|2player [--difficulty D] [--p1 random|easy|medium|hard] [--p2 P] [--games N] "
+            "play --mode cpu|2player [--difficulty D] [--p1 random|easy|medium|hard|perfect] [--p2 P] [--games N] "
             "[--seed S] [--idle P] [--think S] [--max-moves M]",
             tavu::lab::RunPlay},
     Command{"bot",
@@ -44,6 +45,8 @@ constexpr std::array kCommands{
             "[--time-scale X] [--seed N]",
             tavu::lab::RunBot},
     Command{"stages", "stages --catalogue FILE --progress SQLITE_FILE --tournament ID", tavu::lab::RunStages},
+    Command{"solve", "solve --stats", tavu::lab::RunSolve},
+    Command{"best", "best --board B --side 1|2 --prev1 S,D --prev2 S,D", tavu::lab::RunBest},
 };
 
 constexpr int kUsageStatus = 2;

@@ -87,19 +87,23 @@ void GameScript::CheckToEnableBg(Seed player) {
         allSpawnsPos[i]->setHighlighted(lit[size_t(i)]);
 }
 
+void PlayWinPulse(engine::TweenManager& tweens, BeadView* bead) {
+    tweens.cancel(bead);
+    bead->setScale(1.0);
+    bead->setColor(Qt::white);
+    tweens.start({.target = bead,
+                  .property = "scale",
+                  .to = 2.3,
+                  .duration = 0.8,
+                  .ease = engine::Ease::InOutQuad,
+                  .loop = engine::Loop::PingPong});
+}
+
 void GameScript::GameOver(const QString& tag) {
     for (BeadView* bead : beadObjs) {
         if (bead->tag() != tag)
             continue;
-        engine().tweens().cancel(bead);
-        bead->setScale(1.0);
-        bead->setColor(Qt::white);
-        engine().tweens().start({.target = bead,
-                                 .property = "scale",
-                                 .to = 2.3,
-                                 .duration = 0.8,
-                                 .ease = engine::Ease::InOutQuad,
-                                 .loop = engine::Loop::PingPong});
+        PlayWinPulse(engine().tweens(), bead);
     }
     auto& session = GameSession::instance();
     if (isMode(CONSTANTS::GM_T_CPU) && session.tournament && session.tournament->HasCurrentTournament())

@@ -4,6 +4,7 @@
 // sibling components on one screen object (MatchScreen).
 
 #include "engine/Component.h"
+#include "engine/Tween.h"
 #include "match/controller/Sprite.h"
 #include "rules/board.h"
 
@@ -161,6 +162,10 @@ private:
 
     MatchScreen* screen_;
 };
+
+// The win pulse of a winner's bead: it grows and shrinks for as long as the
+// screen lasts (also the lessons' win).
+void PlayWinPulse(engine::TweenManager& tweens, BeadView* bead);
 
 // The mode string of a screen's configured mode.
 const char* ModeString(GameScript::GAME_MODE mode);

@@ -1,5 +1,7 @@
 #include "match/lab/MatchAutoPlayer.h"
 
+#include "cpu/solver/game_table.h"
+
 #include "match/controller/GameScript.h"
 #include "match/controller/MatchScreen.h"
 #include "rules/move_rules.h"
@@ -27,6 +29,12 @@ std::optional<Beed> MatchAutoPlayer::choose(const std::string& policy, Seed side
         if (moves.empty())
             return std::nullopt;
         return moves[size_t(random_.Range(0, int(moves.size())))];
+    }
+    if (policy == "perfect") {
+        const auto moves = solver::GameTable::Instance().RankedMoves({players, side, p1Prev, p2Prev});
+        if (moves.empty())
+            return std::nullopt;
+        return moves.front().move;
     }
     if (side == Seed::P2)
         return algorithm_.TavuAlgorithm(players, p1Prev, p2Prev, policy);

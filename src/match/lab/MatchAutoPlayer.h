@@ -2,8 +2,9 @@
 // Plays the local side(s) of a match through the board input, for the lab
 // tool and tests: once a frame it looks whether a side it drives is on turn
 // and, after its thinking time, drags a bead chosen by its policy. Policies:
-// "random" (any legal move), or "easy", "medium", "hard" (the computer
-// opponent's choice, seen from the side it plays).
+// "random" (any legal move), "easy", "medium", "hard" (the computer
+// opponent's choice, seen from the side it plays), or "perfect" (the best
+// move of the solved game's table, for tests and analysis only).
 
 #include "cpu/cpu_algorithm.h"
 #include "cpu/random_source.h"

@@ -9,6 +9,7 @@
 #include "match/setup/MatchEntry.h"
 #include "online/DatabaseService.h"
 #include "services/connectivity/Alerts.h"
+#include "tutorial/TutorialScreen.h"
 #include "services/connectivity/NetworkConnection.h"
 #include "shell/dashboard/LeaderboardScript.h"
 #include "shell/dashboard/SettingsScript.h"
@@ -104,6 +105,10 @@ DashboardUIManager::DashboardUIManager(QObject* parent)
         SetLoggedUserDetails();
         headerPanel->SetUserDetails();
     });
+}
+
+void DashboardUIManager::TutorialBtnClick() {
+    tutorial::TutorialScreen::StartLessons(engine().screens());
 }
 
 DashboardUIManager::~DashboardUIManager() {

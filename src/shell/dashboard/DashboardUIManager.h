@@ -137,6 +137,8 @@ public:
     Q_INVOKABLE void FriendBtnClick();
     Q_INVOKABLE void ComputerBtnClick();
     Q_INVOKABLE void TournamentBtnClick();
+    // The settings tab's tutorial button: the four lessons again.
+    Q_INVOKABLE void TutorialBtnClick();
     Q_INVOKABLE void HomeBtnClick() { ButtonItemClick(0); }
     Q_INVOKABLE void StoreBtnClick() { ButtonItemClick(1); }
     Q_INVOKABLE void LeaderboardBtnClick() { ButtonItemClick(2); }

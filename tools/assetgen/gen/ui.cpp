@@ -396,6 +396,35 @@ QImage panel() {
     return img;
 }
 
+// The lessons' pointing hand: a cream glove with a navy outline, the index
+// finger pointing up; its fingertip is at (62, 8) of 160 x 200.
+QImage hand() {
+    QImage img = newImage(160, 200);
+    QPainter p(&img);
+    setupPainter(p);
+    QPainterPath glove = roundedRect(48, 8, 30, 104, 15);              // index finger
+    glove = glove.united(roundedRect(40, 80, 96, 92, 30));            // palm
+    glove = glove.united(roundedRect(76, 64, 26, 56, 13));            // folded fingers
+    glove = glove.united(roundedRect(98, 72, 26, 52, 13));
+    glove = glove.united(roundedRect(118, 84, 22, 46, 11));
+    QPainterPath thumb;
+    thumb.moveTo(48, 118);
+    thumb.cubicTo(26, 104, 8, 110, 14, 124);
+    thumb.cubicTo(20, 138, 40, 150, 56, 160);
+    thumb.closeSubpath();
+    glove = glove.united(grown(thumb, 8)).united(roundedRect(56, 160, 72, 34, 12)).simplified();
+    softShadow(p, glove, QColor(0, 0, 0, 110), QPointF(4, 6), 6);
+    p.fillPath(grown(glove, 6), palette::navy);
+    p.fillPath(glove, palette::cream);
+    p.fillPath(roundedRect(56, 164, 72, 28, 10), palette::sky);       // the cuff
+    p.setPen(QPen(palette::sand, 4, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(89, 96), QPointF(89, 112));
+    p.drawLine(QPointF(111, 102), QPointF(111, 118));
+    p.drawLine(QPointF(129, 110), QPointF(129, 124));
+    p.fillPath(roundedRect(54, 14, 18, 16, 7), QColor(255, 255, 255, 170));  // the nail
+    return img;
+}
+
 }  // namespace
 
 void makeUi(Output& out, const QString& fontFamily) {
@@ -415,6 +444,7 @@ void makeUi(Output& out, const QString& fontFamily) {
     out.savePng(QStringLiteral("UI/button_blue.png"), button(palette::sky));
     out.savePng(QStringLiteral("UI/button_grey.png"), button(QColor(0x9A, 0xA4, 0xB4)));
     out.savePng(QStringLiteral("UI/panel.png"), panel());
+    out.savePng(QStringLiteral("UI/hand.png"), hand());
     makeTabPictures(out);
     makeAlertBadges(out);
 }
