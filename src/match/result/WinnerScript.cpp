@@ -118,6 +118,8 @@ void WinnerScript::SetWinnerDetails() {
             WinReward(session.tournament->winPrize(), QStringLiteral("player1Image_1"));
         }
         starEffect1->StartStarAnimation();
+        if ((online || onlineCpu) && session.onlineResult)
+            session.onlineResult->SetPlayerReward(true);
         return;
     }
 
@@ -144,6 +146,8 @@ void WinnerScript::SetWinnerDetails() {
     }
     if (twoPlayer)
         starEffect2->StartStarAnimation();
+    if ((online || onlineCpu) && session.onlineResult)
+        session.onlineResult->SetPlayerReward(false);
 }
 
 void WinnerScript::WinReward(std::int64_t winPrize, const QString& obj) {
