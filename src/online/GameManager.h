@@ -75,6 +75,9 @@ public:
     // Needs a current engine.
     static GameManager* Instance();
 
+    // The root of the database tree of the run.
+    rtdb::DatabaseReference reference() const { return root(); }
+
     // ---- Fields, in the order of the game's design ---------------------------
     rtdb::DatabaseReference databaseReference;  // the database root
     rtdb::DatabaseReference myReference;        // the node of the listener added last
