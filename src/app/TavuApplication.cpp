@@ -11,6 +11,7 @@
 #include "match/setup/MatchEntry.h"
 #include "online/DatabaseService.h"
 #include "online/GameManager.h"
+#include "online/screens/OnlineMatchParts.h"
 #include "platform/rtdb/Config.h"
 #include "platform/prefs/Profile.h"
 #include "services/connectivity/Alerts.h"
@@ -312,6 +313,7 @@ bool TavuApplication::start() {
 
 void TavuApplication::registerScreens() {
     auto& screens = engine_->screens();
+    online::InstallOnlineMatchParts();  // the online match screens' header and rematch offer
     const auto qml = [](const char* path) {
         return QUrl(QStringLiteral("qrc:/qt/qml/Tavu/qml/%1").arg(QLatin1String(path)));
     };

@@ -8,6 +8,9 @@
 #include "match/session/GameSession.h"
 #include "match/setup/MatchEntry.h"
 #include "online/DatabaseService.h"
+#include "online/GameManager.h"
+#include "online/screens/CustomCityScrollSnap.h"
+#include "online/screens/MatchMaking.h"
 #include "services/connectivity/Alerts.h"
 #include "services/connectivity/NetworkConnection.h"
 #include "shell/store/SHA_PREF.h"
@@ -65,7 +68,9 @@ DashboardUIManager::DashboardUIManager(QObject* parent)
       headerPanel(new HeaderPanelUserProfile(this)),
       purchase(new PurchaseItemScript(this)),
       modeSelection(new ModeSelectionScript(entry, this)),
-      quitGame(new QuitGameAlert(this)) {
+      quitGame(new QuitGameAlert(this)),
+      cityScroll(new online::CustomCityScrollSnap(this)),
+      matchMaking(new online::MatchMaking(nullptr, this)) {
     if (!instance_)
         instance_ = this;
     reference = online::DatabaseService::Instance()->root();
@@ -74,6 +79,11 @@ DashboardUIManager::DashboardUIManager(QObject* parent)
                               [this] { entry->HideDifficultyChooser(); });
     backButtons_.emplace_back([this] { return entry->offlinePlayerName->namingSelPanel; },
                               [this] { entry->offlinePlayerName->CancelBtnClick(); });
+    backButtons_.emplace_back([this] { return matchMaking->citySelectionPage; },
+                              [this] { CloseCitySelection(); });
+    backButtons_.emplace_back([this] { return matchMaking->matchingPage; },
+                              [this] { matchMaking->BackButtonClicked(); });
+    cityScroll->onCitySelected = [this] { CitySelected(); };
     connect(entry, &match::MatchEntry::changed, this, &DashboardUIManager::changed);
     connect(quitGame, &QuitGameAlert::changed, this, &DashboardUIManager::changed);
     connect(loginManager, &LoginManager::changed, this, &DashboardUIManager::changed);
@@ -99,6 +109,12 @@ QObject* DashboardUIManager::loginObject() const {
 }
 QObject* DashboardUIManager::headerObject() const {
     return headerPanel;
+}
+QObject* DashboardUIManager::citySelectionObject() const {
+    return cityScroll;
+}
+QObject* DashboardUIManager::matchMakingObject() const {
+    return matchMaking;
 }
 QObject* DashboardUIManager::toastObject() const {
     return SSTools::Instance();
@@ -178,7 +194,21 @@ void DashboardUIManager::OnlineBtnClick() {
         Alerts::Show(QString::fromLatin1(Alerts::NO_CONNECTION_ALERT));
         return;
     }
-    ComingSoon();  // the city selection comes with online play
+    matchMaking->citySelectionPage = true;
+    emit matchMaking->changed();
+    cityScroll->SetCityBasedOnCoins();
+}
+
+void DashboardUIManager::CloseCitySelection() {
+    matchMaking->citySelectionPage = false;
+    emit matchMaking->changed();
+}
+
+void DashboardUIManager::CitySelected() {
+    matchMaking->Show();
+    matchMaking->citySelectionPage = false;
+    emit matchMaking->changed();
+    online::GameManager::Instance()->StartOnlineGameInit();
 }
 
 void DashboardUIManager::TournamentBtnClick() {

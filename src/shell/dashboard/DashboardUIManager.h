@@ -14,6 +14,10 @@
 namespace tavu::match {
 class MatchEntry;
 }
+namespace tavu::online {
+class CustomCityScrollSnap;
+class MatchMaking;
+}
 
 namespace tavu::accounts {
 class HeaderPanelUserProfile;
@@ -85,6 +89,8 @@ class DashboardUIManager : public engine::Component {
     Q_PROPERTY(QObject* modeSelection READ modeSelectionObject CONSTANT)
     Q_PROPERTY(QObject* quitAlert READ quitAlertObject CONSTANT)
     Q_PROPERTY(QObject* toast READ toastObject CONSTANT)
+    Q_PROPERTY(QObject* citySelection READ citySelectionObject CONSTANT)
+    Q_PROPERTY(QObject* matchMaking READ matchMakingObject CONSTANT)
     Q_PROPERTY(bool dashboardMainPanel MEMBER dashboardMainPanel NOTIFY changed)
     Q_PROPERTY(bool HeaderPanel MEMBER HeaderPanel NOTIFY changed)
     Q_PROPERTY(bool loginPanel READ loginShown NOTIFY changed)
@@ -109,6 +115,8 @@ public:
     PurchaseItemScript* purchase;
     ModeSelectionScript* modeSelection;
     QuitGameAlert* quitGame;
+    online::CustomCityScrollSnap* cityScroll;  // the city selection panel's carousel
+    online::MatchMaking* matchMaking;          // the city selection and matching panels
     rtdb::DatabaseReference reference;
     std::optional<online::User> currentUser;
 
@@ -118,6 +126,10 @@ public:
     void start() override;
 
     Q_INVOKABLE void OnlineBtnClick();
+    // A city was chosen: the matching panel replaces the city selection and
+    // the search starts.
+    void CitySelected();
+    Q_INVOKABLE void CloseCitySelection();
     Q_INVOKABLE void FriendBtnClick();
     Q_INVOKABLE void ComputerBtnClick();
     Q_INVOKABLE void TournamentBtnClick();
@@ -158,6 +170,8 @@ private:
     QObject* modeSelectionObject() const { return modeSelection; }
     QObject* quitAlertObject() const { return quitGame; }
     QObject* toastObject() const;
+    QObject* citySelectionObject() const;
+    QObject* matchMakingObject() const;
 
     std::vector<NavBackButton> backButtons_;  // the overlays that close on the back key
     int selectedTab_ = 0;

@@ -2,6 +2,7 @@ import QtQuick
 import Tavu
 import Tavu.Services
 import "../common"
+import "../online"
 
 // "DashboardScene": the header of balances, the four mode buttons and the
 // watch-an-ad reward on the home tab, the store, leaderboard and settings
@@ -195,6 +196,17 @@ Item {
 
             DifficultyChooser { entry: page.dashboard.matchEntry }
             TwoPlayerSetupPanel { panel: page.dashboard.matchEntry.offlinePlayerName }
+            CitySelectionPanel {
+                visible: page.dashboard.matchMaking.citySelectionPage
+                carousel: page.dashboard.citySelection
+                dashboard: page.dashboard
+                z: 15
+            }
+            MatchMakingPanel {
+                visible: page.dashboard.matchMaking.matchingPage
+                matching: page.dashboard.matchMaking
+                z: 15
+            }
             QuitPanel { dashboard: page.dashboard }
             Toast { tools: page.dashboard.toast }
         }
