@@ -13,6 +13,7 @@
 #include "tutorial/TutorialScreen.h"
 #include "online/DatabaseService.h"
 #include "online/GameManager.h"
+#include "online/screens/OnlineMatchParts.h"
 #include "platform/rtdb/Config.h"
 #include "platform/prefs/Profile.h"
 #include "services/connectivity/Alerts.h"
@@ -324,6 +325,7 @@ bool TavuApplication::start() {
 
 void TavuApplication::registerScreens() {
     auto& screens = engine_->screens();
+    online::InstallOnlineMatchParts();  // the online match screens' header and rematch offer
     const auto qml = [](const char* path) {
         return QUrl(QStringLiteral("qrc:/qt/qml/Tavu/qml/%1").arg(QLatin1String(path)));
     };

@@ -18,6 +18,14 @@ QUrl LoopbackHttpServer::url(const QString& path) const {
     return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path));
 }
 
+QUrl LoopbackHttpServer::closedUrl() {
+    QTcpServer closed;  // a port that was free a moment ago
+    closed.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = closed.serverPort();
+    closed.close();
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port));
+}
+
 void LoopbackHttpServer::answer(QTcpSocket* socket) {
     const QByteArray request = socket->peek(64 * 1024);
     if (!request.contains("\r\n\r\n"))

@@ -21,6 +21,8 @@ public:
     LoopbackHttpServer();
     void serve(const QString& path, Reply reply) { replies_.insert(path, std::move(reply)); }
     QUrl url(const QString& path) const;
+    // An address on a loopback port nobody listens on (a refused connection).
+    static QUrl closedUrl();
     int requestCount() const { return requests_; }
 
 private:

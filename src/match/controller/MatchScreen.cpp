@@ -56,6 +56,8 @@ MatchScreen::MatchScreen(GameScript::GAME_MODE mode, QObject* parent) : QObject(
     if (online) {
         penaltyManager = new PenaltyManager(this);
         coinSkipAnim = new CoinSkipAnim(*random_, this);
+        if (const auto& makeParts = GameSession::instance().onlineScreenParts)
+            onlineParts = makeParts(this);
     }
     if (mode == GameScript::_2PLAYER)
         offlineTimer = new OfflineTimerController(this);
@@ -103,6 +105,9 @@ QObject* MatchScreen::winnerObject() const {
 }
 QObject* MatchScreen::offlineTimerObject() const {
     return offlineTimer;
+}
+QObject* MatchScreen::onlinePartsObject() const {
+    return onlineParts;
 }
 QObject* MatchScreen::coinSkipObject() const {
     return coinSkipAnim;

@@ -41,6 +41,8 @@ class MatchScreen : public QObject {
     Q_PROPERTY(QObject* winner READ winnerObject CONSTANT)
     Q_PROPERTY(QObject* offlineTimer READ offlineTimerObject CONSTANT)
     Q_PROPERTY(QObject* coinSkip READ coinSkipObject CONSTANT)
+    // The online screens' header and rematch offer; null elsewhere.
+    Q_PROPERTY(QObject* online READ onlinePartsObject CONSTANT)
     Q_PROPERTY(QObject* dragIcon READ dragIconObject CONSTANT)
     Q_PROPERTY(QString screenName READ screenName CONSTANT)
 public:
@@ -58,6 +60,7 @@ public:
     PenaltyManager* penaltyManager = nullptr;        // online screens
     OfflineTimerController* offlineTimer = nullptr;  // two-person screen
     CoinSkipAnim* coinSkipAnim = nullptr;            // online screens
+    QObject* onlineParts = nullptr;                  // online screens, when the online play makes them
     WinnerScript* winnerScript = nullptr;
     DragControlUnitScript* dragControl = nullptr;
     QList<DragAndDropCellScript*> cells;
@@ -83,6 +86,7 @@ private:
     QObject* winnerObject() const;
     QObject* offlineTimerObject() const;
     QObject* coinSkipObject() const;
+    QObject* onlinePartsObject() const;
     QObject* dragIconObject() const { return dragIcon; }
 
     GameScript::GAME_MODE mode_;

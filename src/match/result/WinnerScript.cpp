@@ -118,6 +118,8 @@ void WinnerScript::SetWinnerDetails() {
             PayTournamentPrize();
         }
         starEffect1->StartStarAnimation();
+        if ((online || onlineCpu) && session.onlineResult)
+            session.onlineResult->SetPlayerReward(true);
         return;
     }
 
@@ -146,6 +148,8 @@ void WinnerScript::SetWinnerDetails() {
         PayTournamentPrize();  // a lost last match can still complete the tournament
     if (twoPlayer)
         starEffect2->StartStarAnimation();
+    if ((online || onlineCpu) && session.onlineResult)
+        session.onlineResult->SetPlayerReward(false);
 }
 
 void WinnerScript::PayTournamentPrize() {

@@ -35,6 +35,8 @@ void GameSession::reset() {
     player1WinPrize = player2WinPrize = 0;
     messaging = nullptr;
     tournament = nullptr;
+    onlineResult = nullptr;
+    onlineScreenParts = {};
     wallet_ = nullptr;
     random = nullptr;
     wallClockSeconds = {};

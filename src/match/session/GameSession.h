@@ -8,6 +8,7 @@
 
 #include "rules/board.h"
 
+#include <QObject>
 #include <QString>
 
 #include <cstdint>
@@ -66,6 +67,14 @@ public:
     virtual void OpponentLeftTheMatch() = 0;
     // The local player leaves the match from its menu.
     virtual void OnlineGameQuit() = 0;
+};
+
+// The online result panel's rematch offer (filled by the online play): the
+// result screen hands it the outcome when it shows an online result.
+class IOnlineResult {
+public:
+    virtual ~IOnlineResult() = default;
+    virtual void SetPlayerReward(bool isP1IsWinner) = 0;
 };
 
 // The current tournament, as a tournament match needs it.
@@ -129,6 +138,11 @@ public:
     // Outside services; null when none is available.
     IGameMessaging* messaging = nullptr;
     ITournamentManager* tournament = nullptr;
+    // The rematch offer of the online match screen now showing; null when none.
+    IOnlineResult* onlineResult = nullptr;
+    // Makes the online parts of an online match screen (its header and
+    // rematch offer), children of `matchScreen`; empty: none.
+    std::function<QObject*(QObject* matchScreen)> onlineScreenParts;
     IWallet* wallet();
     void setWallet(IWallet* wallet) { wallet_ = wallet; }
 

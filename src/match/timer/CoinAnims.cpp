@@ -18,6 +18,7 @@ void CoinFlights::start() {
             pool_[side].append(coin);
         }
     }
+    emit coinsMade();
 }
 
 QList<QObject*> CoinFlights::coinObjects() const {

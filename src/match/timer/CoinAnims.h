@@ -19,7 +19,7 @@ namespace tavu::match {
 // target. Positions are fractions of the screen.
 class CoinFlights : public engine::Component {
     Q_OBJECT
-    Q_PROPERTY(QList<QObject*> coins READ coinObjects CONSTANT)
+    Q_PROPERTY(QList<QObject*> coins READ coinObjects NOTIFY coinsMade)
 public:
     CoinFlights(cpu::RandomSource& random, QObject* parent = nullptr);
 
@@ -39,6 +39,10 @@ public:
 
     // Coins in the air now, for tests.
     int flying() const;
+
+signals:
+    // The pools were made (the first frame).
+    void coinsMade();
 
 protected:
     engine::Task fly(int side);

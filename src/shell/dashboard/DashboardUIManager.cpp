@@ -8,6 +8,9 @@
 #include "match/session/GameSession.h"
 #include "match/setup/MatchEntry.h"
 #include "online/DatabaseService.h"
+#include "online/GameManager.h"
+#include "online/screens/CustomCityScrollSnap.h"
+#include "online/screens/MatchMaking.h"
 #include "services/connectivity/Alerts.h"
 #include "tutorial/TutorialScreen.h"
 #include "services/connectivity/NetworkConnection.h"
@@ -75,7 +78,9 @@ DashboardUIManager::DashboardUIManager(QObject* parent)
       leaderboard(new LeaderboardScript(this)),
       settings(new SettingsScript(this)),
       whatsAppShare(new WhatsAppShare([this](int coins) { OnShareReward(coins); }, this)),
-      tournamentPanel(new tournament::CustomTournamentScrollSnap(this)) {
+      tournamentPanel(new tournament::CustomTournamentScrollSnap(this)),
+      cityScroll(new online::CustomCityScrollSnap(this)),
+      matchMaking(new online::MatchMaking(nullptr, this)) {
     if (!instance_)
         instance_ = this;
     reference = online::DatabaseService::Instance()->root();
@@ -95,6 +100,11 @@ DashboardUIManager::DashboardUIManager(QObject* parent)
         dashboardMainPanel = true;
         emit changed();
     });
+    backButtons_.emplace_back([this] { return matchMaking->citySelectionPage; },
+                              [this] { CloseCitySelection(); });
+    backButtons_.emplace_back([this] { return matchMaking->matchingPage; },
+                              [this] { matchMaking->BackButtonClicked(); });
+    cityScroll->onCitySelected = [this] { CitySelected(); };
     connect(entry, &match::MatchEntry::changed, this, &DashboardUIManager::changed);
     connect(quitGame, &QuitGameAlert::changed, this, &DashboardUIManager::changed);
     connect(loginManager, &LoginManager::changed, this, &DashboardUIManager::changed);
@@ -127,6 +137,12 @@ QObject* DashboardUIManager::headerObject() const {
 }
 QObject* DashboardUIManager::tournamentsObject() const {
     return tournamentPanel;
+}
+QObject* DashboardUIManager::citySelectionObject() const {
+    return cityScroll;
+}
+QObject* DashboardUIManager::matchMakingObject() const {
+    return matchMaking;
 }
 QObject* DashboardUIManager::toastObject() const {
     return SSTools::Instance();
@@ -229,7 +245,21 @@ void DashboardUIManager::OnlineBtnClick() {
         Alerts::Show(QString::fromLatin1(Alerts::NO_CONNECTION_ALERT));
         return;
     }
-    ComingSoon();  // the city selection comes with online play
+    matchMaking->citySelectionPage = true;
+    emit matchMaking->changed();
+    cityScroll->SetCityBasedOnCoins();
+}
+
+void DashboardUIManager::CloseCitySelection() {
+    matchMaking->citySelectionPage = false;
+    emit matchMaking->changed();
+}
+
+void DashboardUIManager::CitySelected() {
+    matchMaking->Show();
+    matchMaking->citySelectionPage = false;
+    emit matchMaking->changed();
+    online::GameManager::Instance()->StartOnlineGameInit();
 }
 
 void DashboardUIManager::TournamentBtnClick() {

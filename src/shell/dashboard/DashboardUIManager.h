@@ -14,6 +14,10 @@
 namespace tavu::match {
 class MatchEntry;
 }
+namespace tavu::online {
+class CustomCityScrollSnap;
+class MatchMaking;
+}
 
 namespace tavu::tournament {
 class CustomTournamentScrollSnap;
@@ -97,6 +101,8 @@ class DashboardUIManager : public engine::Component {
     Q_PROPERTY(QObject* settings READ settingsObject CONSTANT)
     Q_PROPERTY(QObject* whatsAppShare READ whatsAppShareObject CONSTANT)
     Q_PROPERTY(QObject* tournaments READ tournamentsObject CONSTANT)
+    Q_PROPERTY(QObject* citySelection READ citySelectionObject CONSTANT)
+    Q_PROPERTY(QObject* matchMaking READ matchMakingObject CONSTANT)
     Q_PROPERTY(bool dashboardMainPanel MEMBER dashboardMainPanel NOTIFY changed)
     Q_PROPERTY(bool HeaderPanel MEMBER HeaderPanel NOTIFY changed)
     Q_PROPERTY(bool loginPanel READ loginShown NOTIFY changed)
@@ -125,6 +131,8 @@ public:
     SettingsScript* settings;
     WhatsAppShare* whatsAppShare;
     tournament::CustomTournamentScrollSnap* tournamentPanel;  // with the stages panel
+    online::CustomCityScrollSnap* cityScroll;  // the city selection panel's carousel
+    online::MatchMaking* matchMaking;          // the city selection and matching panels
     rtdb::DatabaseReference reference;
     std::optional<online::User> currentUser;
 
@@ -134,6 +142,10 @@ public:
     void start() override;
 
     Q_INVOKABLE void OnlineBtnClick();
+    // A city was chosen: the matching panel replaces the city selection and
+    // the search starts.
+    void CitySelected();
+    Q_INVOKABLE void CloseCitySelection();
     Q_INVOKABLE void FriendBtnClick();
     Q_INVOKABLE void ComputerBtnClick();
     Q_INVOKABLE void TournamentBtnClick();
@@ -182,6 +194,8 @@ private:
     QObject* settingsObject() const;
     QObject* whatsAppShareObject() const;
     QObject* tournamentsObject() const;
+    QObject* citySelectionObject() const;
+    QObject* matchMakingObject() const;
 
     std::vector<NavBackButton> backButtons_;  // the overlays that close on the back key
     int selectedTab_ = 0;

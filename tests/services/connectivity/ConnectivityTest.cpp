@@ -88,11 +88,7 @@ protected:
             server_.serve("/", {GetParam().status, "<html>tavu-db</html>", "text/html"});
             return server_.url("/");
         }
-        QTcpServer closed;  // a port that was free a moment ago
-        closed.listen(QHostAddress::LocalHost, 0);
-        const quint16 port = closed.serverPort();
-        closed.close();
-        return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port));
+        return LoopbackHttpServer::closedUrl();
     }
 };
 

@@ -5,6 +5,7 @@ import "../common"
 import "../leaderboard"
 import "../settings"
 import "../tournament"
+import "../online"
 
 // "DashboardScene": the header of balances, the four mode buttons and the
 // watch-an-ad reward on the home tab, the store, leaderboard and settings
@@ -165,6 +166,17 @@ Item {
             }
             DifficultyChooser { entry: page.dashboard.matchEntry }
             TwoPlayerSetupPanel { panel: page.dashboard.matchEntry.offlinePlayerName }
+            CitySelectionPanel {
+                visible: page.dashboard.matchMaking.citySelectionPage
+                carousel: page.dashboard.citySelection
+                dashboard: page.dashboard
+                z: 15
+            }
+            MatchMakingPanel {
+                visible: page.dashboard.matchMaking.matchingPage
+                matching: page.dashboard.matchMaking
+                z: 15
+            }
             QuitPanel { dashboard: page.dashboard }
             Toast { tools: page.dashboard.toast }
         }

@@ -51,6 +51,13 @@ Item {
             outlined: true
         }
 
+        // Online: both balances and the city.
+        Loader {
+            active: screen.controller !== null && screen.controller.online !== null
+            x: 210; y: 25
+            sourceComponent: OnlineGameDetails { details: screen.controller.online.details }
+        }
+
         PlayerPanel {
             id: p2Panel
             objectName: "Player2Panel"
@@ -158,6 +165,13 @@ Item {
         }
     }
 
+    // The skip coins of an online match.
+    CoinFlightLayer {
+        anchors.fill: parent
+        z: 15
+        flights: screen.controller ? screen.controller.coinSkip : null
+    }
+
     Loader {
         anchors.fill: parent
         z: 20
@@ -205,6 +219,7 @@ Item {
         sourceComponent: ResultPanel {
             winner: screen.controller.winner
             game: screen.game
+            online: screen.controller.online ? screen.controller.online.winner : null
         }
     }
 

@@ -10,6 +10,8 @@ Item {
     objectName: "WinnerPanel"
     required property QtObject winner
     required property QtObject game
+    // The rematch offer of an online match; null elsewhere.
+    property QtObject online: null
     anchors.fill: parent
     z: 30
 
@@ -24,6 +26,8 @@ Item {
         property string image2
         property QtObject stars
         property bool p1Won
+        property string suffix
+        readonly property QtObject rematchSet: result.online ? (suffix === "_1" ? result.online.set1 : result.online.set2) : null
         width: 960; height: 1100
         anchors.centerIn: parent
 
@@ -100,8 +104,12 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: 80
             Repeater {
-                model: [{ image: layout.image1, name: layout.name1, won: layout.p1Won },
-                        { image: layout.image2, name: layout.name2, won: !layout.p1Won }]
+                model: [{ image: layout.image1, name: layout.name1, won: layout.p1Won, label: "p1Challenged",
+                          text: layout.rematchSet ? layout.rematchSet.p1Challenged : "",
+                          shown: layout.rematchSet ? layout.rematchSet.p1ChallengedVisible : false },
+                        { image: layout.image2, name: layout.name2, won: !layout.p1Won, label: "p2Challenged",
+                          text: layout.rematchSet ? layout.rematchSet.p2Challenged : "",
+                          shown: layout.rematchSet ? layout.rematchSet.p2ChallengedVisible : false }]
                 delegate: Column {
                     required property var modelData
                     spacing: 16
@@ -136,6 +144,21 @@ Item {
                         font.pixelSize: 40
                         anchors.horizontalCenter: parent.horizontalCenter
                     }
+                    // The rematch label of an online result ("Challenged", "Can't Play", ...).
+                    Rectangle {
+                        objectName: modelData.label + layout.suffix + "Panel"
+                        visible: modelData.shown
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: Math.max(260, challengeText.implicitWidth + 50); height: 70; radius: 35
+                        color: modelData.text === Lang.t("CHALLENGED", "Challenged") ? "#2BB3A3" : "#E84A6F"
+                        TavuText {
+                            id: challengeText
+                            objectName: modelData.label + layout.suffix
+                            anchors.centerIn: parent
+                            text: modelData.text
+                            font.pixelSize: 38
+                        }
+                    }
                 }
             }
         }
@@ -161,7 +184,17 @@ Item {
             }
         }
 
+        Loader {
+            anchors.fill: parent
+            active: result.online !== null
+            sourceComponent: OnlineRematch {
+                online: result.online
+                game: result.game
+                suffix: layout.suffix
+            }
+        }
         Row {
+            visible: result.online === null
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.bottom: parent.bottom
             anchors.bottomMargin: 70
@@ -187,6 +220,7 @@ Item {
         objectName: "player1WinnerPanel"
         visible: result.winner.player1WinnerPanel
         p1Won: true
+        suffix: "_1"
         banner: result.winner.bannerText_1
         name1: result.winner.player1Name_1
         image1: result.winner.player1Image_1
@@ -198,6 +232,7 @@ Item {
         objectName: "player2WinnerPanel"
         visible: result.winner.player2WinnerPanel
         p1Won: false
+        suffix: "_2"
         banner: result.winner.bannerText_2
         name1: result.winner.player1Name_2
         image1: result.winner.player1Image_2
