@@ -88,7 +88,7 @@ TEST_F(AccountsScriptTest, FreshProfileLogsInAsGuestThenComesBackToTheDashboard)
                             "expect DashboardScene visible true\n"
                             // Settings replay them.
                             "tap SettingsTab\n"
-                            "tap TutorialButton\n"
+                            "tap tutorialButton\n"
                             "expect TutorialScene1 visible true\n"
                             "tap tutorialSkipBtn\n"
                             "tap HomeTab\n"
@@ -184,7 +184,7 @@ TEST_F(AccountsScriptTest, LeaderboardProfileAndSettingsOnAFreshProfile) {
     auto [code, errors] = play(QStringLiteral("wait 4.5\n"
                                               "tap guestBtn\n"
                                               "tap guestLoginBtn\n"
-                                              "tap tutorialDoneBtn\n"
+                                              "tap tutorialSkipBtn\n"
                                               "tap LeaderboardTab\n"
                                               "expect ui_LoadingPanel visible false\n"
                                               "expect TopPlayer_0 visible true\n"

@@ -165,7 +165,7 @@ protected:
         User u;
         u.id = id;
         u.name = name;
-        u.gmail = u.profileImage = std::string();
+        u.profileImage = std::string();
         u.avaterId = 103;
         u.coins = coins;
         u.cash = 10;

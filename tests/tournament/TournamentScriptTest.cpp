@@ -107,7 +107,7 @@ TEST_F(TournamentScriptTest, EnterTheFirstTournamentAndWinAMatch) {
                                               "tap guestBtn\n"
                                               "tap Avatar_104\n"
                                               "tap guestLoginBtn\n"
-                                              "tap tutorialDoneBtn\n"
+                                              "tap tutorialSkipBtn\n"
                                               "tap HomeTab\n"
                                               "expect coinsText text 1000\n"
                                               "tap TournamentButton\n"

@@ -209,8 +209,7 @@ int RunBot(Args args, std::ostream& out) {
         online::User fresh;
         fresh.id = deviceId;
         fresh.name = "Bot" + deviceId.substr(0, 4);
-        fresh.gmail = fresh.profileImage = fresh.fcmToken = std::string();
-        fresh.phoneId = deviceId;
+        fresh.profileImage = std::string();
         fresh.timestamp = std::to_string(session.nowSeconds());
         fresh.avaterId = 101 + int(random.Range(0, 8));
         fresh.coins = 1000;
