@@ -1168,13 +1168,7 @@ engine::Task GameManager::PlayersReadyRestartOnlineGameTask() {
     playAgainListener_.remove();
     isMatchReadyForPlayAgain = true;
     MessageData turn = makeMessage(SERVER_CODE_TURN_MSG, -1, -1, masterPlayerID, "Player first turn msg");
-    turn.timestamp = deviceTimestamp();
-    // The rematch's channel starts as a new array holding the turn message, so
-    // nothing of the last match (a late append after the opponent emptied the
-    // channel) is played again.
-    if (player)
-        root().child("game_messages/" + text(player->messageId) + "/" + ownId() + "/messageData")
-            .setValue(nlohmann::json::array({toDictionary(turn)}));
+    SendGameMessage(turn);
     logLine(QStringLiteral("TAVU_LOG_ PlayersReadyRestartOnlineGame masterPlayerID => %1").arg(q(masterPlayerID)));
     co_await engine::WaitSeconds{1};
     if (player)

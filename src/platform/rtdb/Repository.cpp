@@ -499,7 +499,18 @@ void Repository::settleAcknowledged(const Path& changed) {
             settled.push_back(id);
     }
     for (WriteId id : settled) {
-        const Path path = writes_.find(id)->path;
+        const PendingWrite& w = *writes_.find(id);
+        const Path path = w.path;
+        // Where no stream keeps the mirror current, the confirmed write is the
+        // newest server value this device knows: it goes into the mirror, or
+        // a later look there would show what was there before it.
+        if (!coveredByStream(path)) {
+            if (!w.merge)
+                sync_.applyServer(path, w.value);
+            else
+                for (const auto& [child, value] : w.children)
+                    sync_.applyServer(child, value);
+        }
         writes_.remove(id);
         raise(sync_.refresh(path, writes_));
     }

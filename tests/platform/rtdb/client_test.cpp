@@ -186,6 +186,33 @@ TEST_P(Client, AppendAfterAnotherClientRemovedTheNodeStartsANewList) {
     EXPECT_EQ(stored[0]["turnMsg"], "new");
 }
 
+// What this client removed and another client wrote anew, seen by a new
+// listener here: only the new elements, not those of before the removal.
+TEST_P(Client, ListenerAfterOwnRemovalSeesOnlyWhatTheServerHolds) {
+    const std::string channel = "game_messages/r2/u2/messageData";
+    int committed = 0;
+    auto count = [&](TransactionOutcome, const DatabaseError*, const DataSnapshot&) { ++committed; };
+    {
+        ChildLog seen;
+        auto listening = a->reference(channel).addChildListener(seen.listener());
+        a->reference(channel).runTransaction(appendTo({{"turnMsg", "old0"}}), count);
+        a->reference(channel).runTransaction(appendTo({{"turnMsg", "old1"}}), count);
+        ASSERT_TRUE(waitUntil([&] { return committed == 2 && seen.events.size() >= 2; }));
+        listening.remove();
+    }
+    settle();
+    EXPECT_EQ(write(a->reference("game_messages/r2/u2"), nullptr), "");
+    settle();
+    EXPECT_EQ(write(b->reference(channel), json::array({{{"turnMsg", "new0"}}})), "");
+    settle();
+    ChildLog fresh;
+    auto again = a->reference(channel).addChildListener(fresh.listener());
+    ASSERT_TRUE(waitUntil([&] { return !fresh.events.empty(); }));
+    settle();
+    ASSERT_EQ(fresh.events, std::vector<std::string>{"added 0"});
+    EXPECT_EQ(fresh.values[0]["turnMsg"], "new0");
+}
+
 TEST_P(Client, TransactionOnANumberWhereAListBelongsStartsANewList) {
     EXPECT_EQ(write(a->reference("game_messages/r2/u1/messageData"), 42), "");
     std::optional<TransactionOutcome> outcome;
