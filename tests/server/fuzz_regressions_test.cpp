@@ -24,6 +24,11 @@ struct Fuzzer {
 };
 const Fuzzer kFuzzers[] = {{"http", tavudb::fuzz::runHttpInput}, {"rules", tavudb::fuzz::runRulesInput}};
 
+// How gtest names a parameter (its default prints the bytes, addresses included).
+void PrintTo(const Fuzzer& fuzzer, std::ostream* out) {
+    *out << fuzzer.folder;
+}
+
 fs::path folderOf(const Fuzzer& fuzzer) {
     return fs::path(TAVU_DB_REGRESSIONS) / fuzzer.folder;
 }
@@ -52,6 +57,10 @@ struct KeptInput {
     const Fuzzer* fuzzer;
     std::string name;
 };
+
+void PrintTo(const KeptInput& kept, std::ostream* out) {
+    *out << kept.fuzzer->folder << "/" << kept.name;
+}
 
 std::vector<KeptInput> namedInputs() {
     std::vector<KeptInput> out;
