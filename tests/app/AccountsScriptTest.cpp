@@ -146,4 +146,34 @@ TEST_F(AccountsScriptTest, WonHardMatchPaysTheAccountOnTheServer) {
     EXPECT_EQ(all.begin().value().value("coins", 0), 1250) << "the prize is in the account on the server";
 }
 
+// The online button opens the city carousel preselected by the balance (the
+// last city whose fee is below it), a city the balance just covers can be
+// chosen, and the matchmaking panel shows its stake until it is cancelled.
+TEST_F(AccountsScriptTest, OnlineButtonOpensTheCitiesAndAChosenCityTheMatchmakingPanel) {
+    auto [code, errors] = play(QStringLiteral("wait 4.5\n"
+                                              "tap guestBtn\n"
+                                              "tap Avatar_104\n"
+                                              "tap guestLoginBtn\n"
+                                              "tap tutorialDoneBtn\n"
+                                              "tap HomeTab\n"
+                                              "expect coinsText text 1000\n"
+                                              "tap OnlineButton\n"
+                                              "expect citySelectionPage visible true\n"
+                                              "expect City_104 visible true\n"
+                                              "expect prevButton visible true\n"
+                                              "tap nextButton\n"
+                                              "wait 1\n"
+                                              "tap PlayCityButton\n"
+                                              "expect matchingPage visible true\n"
+                                              "expect entryFee text 1000\n"
+                                              "expect winPrize text 2000\n"
+                                              "expect player1Name text TAVU1000\n"
+                                              "expect player2Name text Player 2\n"
+                                              "tap cancelBtn\n"
+                                              "expect citySelectionPage visible true\n"
+                                              "expect coinsText text 1000\n"
+                                              "quit\n"));
+    EXPECT_EQ(code, 0) << errors.toStdString();
+}
+
 }  // namespace
