@@ -123,14 +123,19 @@ QString winningHardMatch() {
     return script;
 }
 
+// A fresh profile signs in as a guest and comes to the dashboard.
+QString GuestLogin() {
+    return QStringLiteral("wait 4.5\n"
+                          "tap guestBtn\n"
+                          "tap Avatar_104\n"
+                          "tap guestLoginBtn\n"
+                          "tap tutorialDoneBtn\n"
+                          "tap HomeTab\n"
+                          "expect coinsText text 1000\n");
+}
+
 TEST_F(AccountsScriptTest, WonHardMatchPaysTheAccountOnTheServer) {
-    auto [code, errors] = play(QStringLiteral("wait 4.5\n"
-                                              "tap guestBtn\n"
-                                              "tap Avatar_104\n"
-                                              "tap guestLoginBtn\n"
-                                              "tap tutorialDoneBtn\n"
-                                              "tap HomeTab\n"
-                                              "expect coinsText text 1000\n") +
+    auto [code, errors] = play(GuestLogin() +
                                    winningHardMatch() +
                                    QStringLiteral("expect WinnerPanel visible true\n"
                                                   "expect rewardText text +250\n"
@@ -150,14 +155,8 @@ TEST_F(AccountsScriptTest, WonHardMatchPaysTheAccountOnTheServer) {
 // last city whose fee is below it), a city the balance just covers can be
 // chosen, and the matchmaking panel shows its stake until it is cancelled.
 TEST_F(AccountsScriptTest, OnlineButtonOpensTheCitiesAndAChosenCityTheMatchmakingPanel) {
-    auto [code, errors] = play(QStringLiteral("wait 4.5\n"
-                                              "tap guestBtn\n"
-                                              "tap Avatar_104\n"
-                                              "tap guestLoginBtn\n"
-                                              "tap tutorialDoneBtn\n"
-                                              "tap HomeTab\n"
-                                              "expect coinsText text 1000\n"
-                                              "tap OnlineButton\n"
+    auto [code, errors] = play(GuestLogin() +
+                               QStringLiteral("tap OnlineButton\n"
                                               "expect citySelectionPage visible true\n"
                                               "expect City_104 visible true\n"
                                               "expect prevButton visible true\n"
