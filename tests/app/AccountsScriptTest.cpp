@@ -142,14 +142,19 @@ QString winningHardMatch() {
     return script;
 }
 
+// A fresh profile signs in as a guest and comes to the dashboard.
+QString GuestLogin() {
+    return QStringLiteral("wait 4.5\n"
+                          "tap guestBtn\n"
+                          "tap Avatar_104\n"
+                          "tap guestLoginBtn\n"
+                          "tap tutorialSkipBtn\n"
+                          "tap HomeTab\n"
+                          "expect coinsText text 1000\n");
+}
+
 TEST_F(AccountsScriptTest, WonHardMatchPaysTheAccountOnTheServer) {
-    auto [code, errors] = play(QStringLiteral("wait 4.5\n"
-                                              "tap guestBtn\n"
-                                              "tap Avatar_104\n"
-                                              "tap guestLoginBtn\n"
-                                              "tap tutorialSkipBtn\n"
-                                              "tap HomeTab\n"
-                                              "expect coinsText text 1000\n") +
+    auto [code, errors] = play(GuestLogin() +
                                    winningHardMatch() +
                                    QStringLiteral("expect WinnerPanel visible true\n"
                                                   "expect rewardText text +250\n"
@@ -221,6 +226,27 @@ TEST_F(AccountsScriptTest, LeaderboardProfileAndSettingsOnAFreshProfile) {
                                                  "expect musicStateText text OFF\n"
                                                  "expect vibrateStateText text ON\n"
                                                  "quit\n"));
+// The online button opens the city carousel preselected by the balance (the
+// last city whose fee is below it), a city the balance just covers can be
+// chosen, and the matchmaking panel shows its stake until it is cancelled.
+TEST_F(AccountsScriptTest, OnlineButtonOpensTheCitiesAndAChosenCityTheMatchmakingPanel) {
+    auto [code, errors] = play(GuestLogin() +
+                               QStringLiteral("tap OnlineButton\n"
+                                              "expect citySelectionPage visible true\n"
+                                              "expect City_104 visible true\n"
+                                              "expect prevButton visible true\n"
+                                              "tap nextButton\n"
+                                              "wait 1\n"
+                                              "tap PlayCityButton\n"
+                                              "expect matchingPage visible true\n"
+                                              "expect entryFee text 1000\n"
+                                              "expect winPrize text 2000\n"
+                                              "expect player1Name text TAVU1000\n"
+                                              "expect player2Name text Player 2\n"
+                                              "tap cancelBtn\n"
+                                              "expect citySelectionPage visible true\n"
+                                              "expect coinsText text 1000\n"
+                                              "quit\n"));
     EXPECT_EQ(code, 0) << errors.toStdString();
 }
 

@@ -93,11 +93,12 @@ void OnlineWinnerScript::Begin() {
 void OnlineWinnerScript::SetPlayerReward(bool isP1IsWinner) {
     isP1Winner = isP1IsWinner;
     Begin();
-    GameManager* manager = GameManager::Instance();
+    // The prizes the match has just fixed.
+    const auto& session = match::GameSession::instance();
     if (isP1Winner)
-        player1WinPrizeText = QString::number(manager->player1WinPrize);
+        player1WinPrizeText = QString::number(session.player1WinPrize);
     else
-        player2WinPrizeText = QString::number(manager->player2WinPrize);
+        player2WinPrizeText = QString::number(session.player2WinPrize);
     emit changed();
     if (OpponentHasEnoughCoins()) {
         qCInfo(lcRematch) << "OpponentHasEnoughCoins";
@@ -205,6 +206,8 @@ engine::Task OnlineWinnerScript::WaitForOpponentToJoin() {
         cancelBtn = true;
     }
     set.p2ChallengedVisible = true;
+    if (!ready)
+        set.timerVisible = false;  // the offer is over: no clock left to watch
     emit set.changed();
     emit changed();
     if (ready)
@@ -225,6 +228,7 @@ engine::Task OnlineWinnerScript::WaitForCPUToJoin() {
     RematchSet& set = panel();
     set.p2Challenged = CantPlay();
     set.p2ChallengedVisible = true;
+    set.timerVisible = false;  // the offer is over: no clock left to watch
     cancelBtn = true;
     emit set.changed();
     emit changed();

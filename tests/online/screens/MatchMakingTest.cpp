@@ -109,6 +109,16 @@ TEST_F(MatchMakingPanel, AnOpponentAfterTheWaitingClockRanOutIsStillShownAndRele
     EXPECT_TRUE(manager_->isGameReady);
 }
 
+TEST_F(OnlineScreensTest, APlayerWithoutANameIsPlayer1) {
+    SetUser(1000, "");
+    manager_->selectedCity = MakeCity(101, 600, 1200, 200, 1);
+    MatchMaking panel;
+    panel.Show();
+    engine_.advance(1.0 / 60.0);
+    EXPECT_EQ(panel.player1Name, "Player 1");
+    EXPECT_FALSE(panel.player1Img.isEmpty()) << "the avatar of the account's id";
+}
+
 TEST_F(OnlineScreensTest, ThePlayerCountIsNewEachTimeAndWithin578To3787) {
     SetUser(1000);
     manager_->selectedCity = MakeCity(101, 600, 1200, 200, 1);

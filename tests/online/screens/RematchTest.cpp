@@ -29,8 +29,8 @@ protected:
         manager_->gameMode = mode;
         manager_->selectedCity = MakeCity(101, 600, 1200, 200, 1);
         manager_->opponentUser = Opponent(opponentCoins);
-        manager_->player1WinPrize = p1Won ? 1000 : 200;
-        manager_->player2WinPrize = p1Won ? 200 : 1000;
+        match::GameSession::instance().player1WinPrize = p1Won ? 1000 : 200;
+        match::GameSession::instance().player2WinPrize = p1Won ? 200 : 1000;
         SetUser(ownCoins);
         offer = std::make_unique<OnlineWinnerScript>();
         offer->setRematchOps(&ops);
@@ -152,7 +152,7 @@ TEST_F(RematchOffer, TheResultScreenOpensTheOfferOfAnOnlineResult) {
     manager_->gameMode = "online";
     manager_->selectedCity = MakeCity(101, 600, 1200, 200, 1);
     manager_->opponentUser = Opponent(1000);
-    manager_->player1WinPrize = 1200;
+    match::GameSession::instance().player1WinPrize = 1200;
     SetUser(1000);
     {
         online::OnlineMatchParts parts;

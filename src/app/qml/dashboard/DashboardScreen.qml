@@ -170,12 +170,12 @@ Item {
                 visible: page.dashboard.matchMaking.citySelectionPage
                 carousel: page.dashboard.citySelection
                 dashboard: page.dashboard
-                z: 15
+                z: 35
             }
             MatchMakingPanel {
                 visible: page.dashboard.matchMaking.matchingPage
                 matching: page.dashboard.matchMaking
-                z: 15
+                z: 35
             }
             QuitPanel { dashboard: page.dashboard }
             Toast { tools: page.dashboard.toast }

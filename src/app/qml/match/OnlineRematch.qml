@@ -42,7 +42,7 @@ Item {
         anchors.bottomMargin: 70
         spacing: 40
         Item {
-            width: 460; height: 140
+            width: 440; height: 140
             visible: rematch.set.playAgain
             TavuButton {
                 objectName: "playAgain" + rematch.suffix
@@ -50,20 +50,19 @@ Item {
                 tone: "green"
                 enabled: rematch.set.playAgainInteractable
                 text: Lang.t("PLAY_AGAIN", "Play Again")
-                label.rightPadding: 150
                 onClicked: rematch.online.PlayAgainClick()
             }
-            // The countdown, on the button's end.
+            // The countdown, a badge on the button's corner.
             Rectangle {
                 objectName: "timerPanel" + rematch.suffix
                 visible: rematch.set.timerVisible
-                width: 140; height: 110; radius: 55
+                width: 150; height: 84; radius: 42
                 anchors.right: parent.right
-                anchors.rightMargin: 16
-                anchors.verticalCenter: parent.verticalCenter
-                anchors.verticalCenterOffset: -6
+                anchors.rightMargin: -30
+                anchors.top: parent.top
+                anchors.topMargin: -50
                 color: "#23305E"
-                border.color: "#FFF4E0"; border.width: 5
+                border.color: "#F5B83D"; border.width: 5
                 TavuText {
                     objectName: "timerText" + rematch.suffix
                     anchors.centerIn: parent
@@ -77,7 +76,7 @@ Item {
             visible: rematch.online.cancelBtn
             width: 400; height: 140
             tone: "blue"
-            text: Lang.t("MAIN_MENU", "Main Menu")
+            text: Lang.t("LEAVE", "Leave")
             onClicked: {
                 rematch.online.BackBtnClicked()
                 rematch.game.StopGame()

@@ -164,12 +164,20 @@ Item {
                     source: index === 3 ? "qrc:/UI/skip_off.png" : (modelData.used ? "qrc:/UI/skip_off.png" : "qrc:/UI/skip_on.png")
                     opacity: index === 3 ? 0.6 : 1
                 }
-                TavuText {
+                // The penalty of an online skip ("-50").
+                Rectangle {
+                    visible: modelData.text !== ""
                     anchors.bottom: parent.bottom
                     anchors.horizontalCenter: parent.horizontalCenter
-                    text: modelData.text
+                    width: Math.max(70, penaltyText.implicitWidth + 16); height: 38; radius: 19
                     color: "#E84A6F"
-                    font.pixelSize: 28
+                    TavuText {
+                        id: penaltyText
+                        objectName: panel.prefix + "_penaltyText_" + index
+                        anchors.centerIn: parent
+                        text: modelData.text
+                        font.pixelSize: 30
+                    }
                 }
             }
         }

@@ -123,6 +123,26 @@ Item {
                             source: modelData.image
                             mipmap: true
                         }
+                        // The rematch label of an online result ("Challenged", "Can't Play", ...),
+                        // a ribbon over the picture's lower edge.
+                        Rectangle {
+                            objectName: modelData.label + layout.suffix + "Panel"
+                            visible: modelData.shown
+                            z: 2
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            anchors.bottom: parent.bottom
+                            anchors.bottomMargin: 4
+                            width: Math.max(260, challengeText.implicitWidth + 50); height: 70; radius: 35
+                            color: modelData.text === Lang.t("CHALLENGED", "Challenged") ? "#2BB3A3" : "#E84A6F"
+                            border.color: "#FFF4E0"; border.width: 4
+                            TavuText {
+                                id: challengeText
+                                objectName: modelData.label + layout.suffix
+                                anchors.centerIn: parent
+                                text: modelData.text
+                                font.pixelSize: 38
+                            }
+                        }
                         Image {
                             visible: modelData.won
                             source: "qrc:/UI/star_filled.png"
@@ -143,21 +163,6 @@ Item {
                         color: "#D98E04"
                         font.pixelSize: 40
                         anchors.horizontalCenter: parent.horizontalCenter
-                    }
-                    // The rematch label of an online result ("Challenged", "Can't Play", ...).
-                    Rectangle {
-                        objectName: modelData.label + layout.suffix + "Panel"
-                        visible: modelData.shown
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        width: Math.max(260, challengeText.implicitWidth + 50); height: 70; radius: 35
-                        color: modelData.text === Lang.t("CHALLENGED", "Challenged") ? "#2BB3A3" : "#E84A6F"
-                        TavuText {
-                            id: challengeText
-                            objectName: modelData.label + layout.suffix
-                            anchors.centerIn: parent
-                            text: modelData.text
-                            font.pixelSize: 38
-                        }
                     }
                 }
             }

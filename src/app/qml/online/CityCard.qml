@@ -11,7 +11,7 @@ Item {
     required property QtObject city
     objectName: city.objectName
     width: 700
-    height: 1040
+    height: 1100
     readonly property real distance: Math.abs(city.displacement)
     scale: 1 - 0.16 * distance
     opacity: 1 - 0.45 * distance
@@ -26,7 +26,7 @@ Item {
         id: frame
         x: 40; y: 40
         width: parent.width - 80
-        height: 440
+        height: 420
         radius: 34
         color: "#23305E"
         clip: true
@@ -109,7 +109,7 @@ Item {
     }
 
     Column {
-        y: frame.y + frame.height + 36
+        y: frame.y + frame.height + 30
         anchors.horizontalCenter: parent.horizontalCenter
         spacing: 20
         Stake {
@@ -124,7 +124,7 @@ Item {
             amountName: "entryAmtText"
         }
         Stake {
-            label: Lang.t("SKIP_PENALTY", "Skip penalty")
+            label: Lang.t("PENALTY", "Penalty")
             amount: card.city.penaltyAmtText
             amountName: "penaltyAmtText"
             tint: "#C8324F"
@@ -136,8 +136,8 @@ Item {
         visible: card.city.selected
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 50
-        width: 480; height: 140
+        anchors.bottomMargin: 44
+        width: 480; height: 136
         tone: "green"
         text: Lang.t("PLAY", "Play")
         onClicked: card.city.click()

@@ -16,29 +16,21 @@ Item {
     anchors.fill: parent
 
     MouseArea { anchors.fill: parent }  // the dashboard below takes no touches
-    Rectangle { anchors.fill: parent; color: "#23305E"; opacity: 0.82 }
+    Rectangle { anchors.fill: parent; color: "#23305E"; opacity: 0.94 }
 
     TavuText {
         objectName: "CitySelectionTitle"
         anchors.horizontalCenter: parent.horizontalCenter
-        y: 250
-        text: Lang.t("SELECT_CITY", "Select a city")
+        y: 140
+        text: Lang.t("SELECT_CITY", "Select City")
         font.pixelSize: 88
         outlined: true
     }
-    TavuText {
-        anchors.horizontalCenter: parent.horizontalCenter
-        y: 350
-        text: Lang.t("SELECT_CITY_HINT", "Win the pot: both entry fees")
-        color: "#F5B83D"
-        font.pixelSize: 42
-    }
-
     Item {
         id: strip
-        y: 430
+        y: 290
         width: parent.width
-        height: 1080
+        height: 1150
 
         // Dragging the strip scrolls the carousel.
         MouseArea {
@@ -113,7 +105,7 @@ Item {
     Row {
         objectName: "indicatorPanel"
         anchors.horizontalCenter: parent.horizontalCenter
-        y: strip.y + strip.height + 30
+        y: strip.y + strip.height + 20
         height: 50
         spacing: 22
         Repeater {
@@ -138,7 +130,7 @@ Item {
         anchors.bottomMargin: 60
         width: 420; height: 130
         tone: "blue"
-        text: Lang.t("BACK", "Back")
+        text: Lang.t("CANCEL", "Cancel")
         onClicked: panel.dashboard.CloseCitySelection()
     }
 }

@@ -14,13 +14,17 @@ Item {
     anchors.fill: parent
 
     MouseArea { anchors.fill: parent }
-    Rectangle { anchors.fill: parent; color: "#23305E"; opacity: 0.88 }
+    Rectangle { anchors.fill: parent; color: "#23305E"; opacity: 0.95 }
 
     TavuText {
         anchors.horizontalCenter: parent.horizontalCenter
         y: 230
-        text: panel.matching.opponentShown ? Lang.t("OPPONENT_FOUND", "Opponent found!")
-                                           : Lang.t("FINDING_OPPONENT", "Finding an opponent")
+        text: panel.matching.opponentShown
+              ? panel.matching.player1Name + "  " + Lang.t("VS", "VS") + "  " + panel.matching.player2Name
+              : Lang.t("FINDING_OPPONENT", "Finding Opponent...")
+        width: parent.width - 80
+        fontSizeMode: Text.HorizontalFit
+        minimumPixelSize: 40
         font.pixelSize: 84
         outlined: true
     }
@@ -46,7 +50,7 @@ Item {
             font.pixelSize: 46
         }
         TavuText {
-            text: Lang.t("PLAYERS_ONLINE", "players online")
+            text: Lang.t("PLAYERS_ONLINE", "Players Online")
             font.pixelSize: 46
         }
     }
@@ -255,12 +259,15 @@ Item {
         outlined: true
     }
     TavuText {
-        visible: panel.matching.opponentShown
+        objectName: "noOpponentText"
+        visible: !panel.matching.opponentShown && panel.waiting.cancelButton
         anchors.horizontalCenter: parent.horizontalCenter
-        y: card.y + card.height + 40
-        text: Lang.t("MATCH_STARTING", "The match is starting…")
+        y: card.y + card.height + 130
+        width: parent.width - 120
+        text: Lang.t("NO_OPPONENT_FOUND", "No opponent found. Please try again.")
+        wrapMode: Text.WordWrap
         color: "#F5B83D"
-        font.pixelSize: 54
+        font.pixelSize: 44
     }
 
     Column {
