@@ -226,6 +226,9 @@ TEST_F(AccountsScriptTest, LeaderboardProfileAndSettingsOnAFreshProfile) {
                                                  "expect musicStateText text OFF\n"
                                                  "expect vibrateStateText text ON\n"
                                                  "quit\n"));
+    EXPECT_EQ(code, 0) << errors.toStdString();
+}
+
 // The online button opens the city carousel preselected by the balance (the
 // last city whose fee is below it), a city the balance just covers can be
 // chosen, and the matchmaking panel shows its stake until it is cancelled.
