@@ -34,6 +34,8 @@ class WinnerScript;
 class DragAndDropCellScript;
 class DragAndDropItemScript;
 class DragControlUnitScript;
+class HintScript;
+class MatchRecorder;
 
 class MatchScreen : public QObject {
     Q_OBJECT
@@ -42,6 +44,8 @@ class MatchScreen : public QObject {
     Q_PROPERTY(QObject* offlineTimer READ offlineTimerObject CONSTANT)
     Q_PROPERTY(QObject* coinSkip READ coinSkipObject CONSTANT)
     Q_PROPERTY(QObject* dragIcon READ dragIconObject CONSTANT)
+    Q_PROPERTY(QObject* hint READ hintObject CONSTANT)
+    Q_PROPERTY(QObject* recorder READ recorderObject CONSTANT)
     Q_PROPERTY(QString screenName READ screenName CONSTANT)
 public:
     MatchScreen(GameScript::GAME_MODE mode, QObject* parent = nullptr);
@@ -59,6 +63,8 @@ public:
     OfflineTimerController* offlineTimer = nullptr;  // two-person screen
     CoinSkipAnim* coinSkipAnim = nullptr;            // online screens
     WinnerScript* winnerScript = nullptr;
+    HintScript* hintScript = nullptr;
+    MatchRecorder* recorder = nullptr;
     DragControlUnitScript* dragControl = nullptr;
     QList<DragAndDropCellScript*> cells;
     QList<DragAndDropItemScript*> items;
@@ -84,6 +90,8 @@ private:
     QObject* offlineTimerObject() const;
     QObject* coinSkipObject() const;
     QObject* dragIconObject() const { return dragIcon; }
+    QObject* hintObject() const;
+    QObject* recorderObject() const;
 
     GameScript::GAME_MODE mode_;
     std::unique_ptr<cpu::RandomSource> ownRandom_;

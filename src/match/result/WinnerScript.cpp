@@ -96,10 +96,11 @@ void WinnerScript::SetWinnerDetails() {
     };
 
     if (isP1IsWinner) {
+        const bool paid = hard && !gameScript->hintUsed;  // a hint forgoes the prize
         if (cpu) {
-            coinsImage = hard;
+            coinsImage = paid;
             rewardText =
-                hard ? QStringLiteral("+%1").arg(kHardWinPrize) : Localised("WINNER", QString()).toUpper();
+                paid ? QStringLiteral("+%1").arg(kHardWinPrize) : Localised("WINNER", QString()).toUpper();
         }
         player1WinnerPanel = true;
         player2WinnerPanel = false;
@@ -111,7 +112,7 @@ void WinnerScript::SetWinnerDetails() {
                 WinReward(session.player1WinPrize, QStringLiteral("player1Image_1"));
             if (session.player2WinPrize > 0)
                 session.opponentPlayer.coins += session.player2WinPrize;
-        } else if (cpu && hard) {
+        } else if (cpu && paid) {
             WinReward(kHardWinPrize, QStringLiteral("player1Image_1"));
         } else if (gameMode == QLatin1String(CONSTANTS::GM_T_CPU) && session.tournament &&
                    session.tournament->IsTournamentWon()) {

@@ -142,7 +142,7 @@ Item {
             Panel {
                 objectName: "SettingsPanel"
                 visible: page.dashboard.selectedTab === 3
-                width: 860; height: 860
+                width: 860; height: 1130
                 anchors.centerIn: parent
 
                 TavuText {
@@ -181,6 +181,16 @@ Item {
                     tone: "orange"
                     text: Lang.t("REPLAY_TUTORIAL", "Replay Tutorial")
                     onClicked: page.dashboard.TutorialBtnClick()
+                }
+                TavuButton {
+                    objectName: "RecentMatchesButton"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    anchors.bottom: parent.bottom
+                    anchors.bottomMargin: 235
+                    width: 600; height: 110
+                    tone: "orange"
+                    text: Lang.t("RECENT_MATCHES", "Recent Matches")
+                    onClicked: page.dashboard.RecentMatchesBtnClick()
                 }
                 TavuText {
                     anchors.horizontalCenter: parent.horizontalCenter

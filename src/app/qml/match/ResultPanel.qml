@@ -10,6 +10,7 @@ Item {
     objectName: "WinnerPanel"
     required property QtObject winner
     required property QtObject game
+    property QtObject recorder
     anchors.fill: parent
     z: 30
 
@@ -142,7 +143,7 @@ Item {
 
         Row {
             objectName: "RewardLine"
-            y: 760
+            y: result.game.hintUsed ? 730 : 760
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: 20
             visible: result.winner.rewardText !== ""
@@ -161,21 +162,39 @@ Item {
             }
         }
 
+        TavuText {
+            objectName: "hintNoPrizeText"
+            visible: result.game.hintUsed
+            y: 846
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: Lang.t("HINT_NO_PRIZE", "A hint was used: no coin prize")
+            color: "#E84A6F"
+            font.pixelSize: 34
+        }
+
         Row {
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.bottom: parent.bottom
             anchors.bottomMargin: 70
-            spacing: 40
+            spacing: 24
             TavuButton {
                 objectName: "PlayAgainButton"
-                width: 400; height: 140
+                width: 290; height: 140
                 tone: "green"
                 text: Lang.t("PLAY_AGAIN", "Play Again")
                 onClicked: result.game.RestartGame()
             }
             TavuButton {
+                objectName: "ReviewButton"
+                width: 290; height: 140
+                tone: "orange"
+                visible: result.recorder !== null
+                text: Lang.t("REVIEW", "Review")
+                onClicked: result.recorder.OpenReview()
+            }
+            TavuButton {
                 objectName: "MainMenuButton"
-                width: 400; height: 140
+                width: 290; height: 140
                 tone: "blue"
                 text: Lang.t("MAIN_MENU", "Main Menu")
                 onClicked: result.game.StopGame()
