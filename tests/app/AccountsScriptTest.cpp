@@ -86,7 +86,7 @@ TEST_F(AccountsScriptTest, FreshProfileLogsInAsGuestThenComesBackToTheDashboard)
                             "expect DashboardScene visible true\n"
                             // Settings replay them.
                             "tap SettingsTab\n"
-                            "tap TutorialButton\n"
+                            "tap tutorialButton\n"
                             "expect TutorialScene1 visible true\n"
                             "tap tutorialSkipBtn\n"
                             "tap HomeTab\n"

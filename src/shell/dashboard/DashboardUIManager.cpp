@@ -89,6 +89,7 @@ DashboardUIManager::DashboardUIManager(QObject* parent)
 }
 
 void DashboardUIManager::TutorialBtnClick() {
+    qCInfo(lcDashboard) << "Tutorial Click";
     tutorial::TutorialScreen::StartLessons(engine().screens());
 }
 

@@ -173,7 +173,7 @@ Item {
                     }
                 }
                 TavuButton {
-                    objectName: "TutorialButton"
+                    objectName: "tutorialButton"
                     anchors.horizontalCenter: parent.horizontalCenter
                     anchors.bottom: parent.bottom
                     anchors.bottomMargin: 110
