@@ -37,13 +37,17 @@ void HintScript::ShowHint() {
     shownOnTurn_ = gs.Turn;
     movesSeen_ = moves_;
     switch (best.value.outcome) {
+        // Counted in the moves of the side that wins: its own for a win, the
+        // other side's for a loss.
         case solver::Outcome::Win:
-            hintText_ = Localised("HINT_WIN", QStringLiteral("With best play you win in %1 moves"))
-                            .arg(best.value.plies);
+            hintText_ = best.value.plies == 1
+                            ? Localised("HINT_WIN_NOW", QStringLiteral("This move wins!"))
+                            : Localised("HINT_WIN", QStringLiteral("With best play you win in %1 moves"))
+                                  .arg((best.value.plies + 1) / 2);
             break;
         case solver::Outcome::Loss:
             hintText_ = Localised("HINT_LOSS", QStringLiteral("Even with best play you lose in %1 moves"))
-                            .arg(best.value.plies);
+                            .arg(best.value.plies / 2);
             break;
         case solver::Outcome::Draw:
             hintText_ = Localised("HINT_DRAW", QStringLiteral("With best play neither side can win"));

@@ -73,7 +73,7 @@ TEST_F(HintAndRecord, HintMarksTheWinningMoveAndForgoesTheHardPrize) {
     ASSERT_TRUE(hint().shown());
     EXPECT_EQ(hint().fromPoint(), 8);
     EXPECT_EQ(hint().toPoint(), 4);
-    EXPECT_EQ(hint().hintText().toStdString(), "With best play you win in 1 moves");
+    EXPECT_EQ(hint().hintText().toStdString(), "This move wins!");
     EXPECT_TRUE(game().hintUsed);
     EXPECT_FALSE(hint().available()) << "one hint a turn";
     EXPECT_TRUE(BoardText(game().players) == "2.1..2121") << "the hint moves nothing";
