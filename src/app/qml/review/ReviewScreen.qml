@@ -235,18 +235,34 @@ Item {
                         x: 40
                         width: parent.width - 140
                         spacing: 8
-                        TavuText {
-                            width: parent.width
-                            elide: Text.ElideRight
-                            text: modelData.title
-                            color: "#23305E"
-                            font.pixelSize: 48
-                            horizontalAlignment: Text.AlignLeft
+                        Row {
+                            spacing: 20
+                            TavuText {
+                                width: Math.min(implicitWidth, 560)
+                                elide: Text.ElideRight
+                                text: modelData.title
+                                color: "#23305E"
+                                font.pixelSize: 48
+                                horizontalAlignment: Text.AlignLeft
+                            }
+                            // A hint was used in this match.
+                            Rectangle {
+                                visible: modelData.hintUsed
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: hintTag.implicitWidth + 36; height: 50; radius: 25
+                                color: "#FF7A59"
+                                TavuText {
+                                    id: hintTag
+                                    anchors.centerIn: parent
+                                    text: Lang.t("HINT", "Hint")
+                                    font.pixelSize: 30
+                                }
+                            }
                         }
                         TavuText {
                             width: parent.width
                             elide: Text.ElideRight
-                            text: modelData.subtitle + (modelData.hintUsed ? "  · " + Lang.t("HINT", "Hint") : "")
+                            text: modelData.subtitle
                             color: "#6B3FA0"
                             font.pixelSize: 32
                             horizontalAlignment: Text.AlignLeft
