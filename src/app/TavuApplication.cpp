@@ -9,6 +9,8 @@
 #include "engine/Engine.h"
 #include "engine/ScreenManager.h"
 #include "match/controller/MatchScreen.h"
+#include "match/records/MatchRecords.h"
+#include "match/review/MatchReview.h"
 #include "match/setup/MatchEntry.h"
 #include "tutorial/TutorialScreen.h"
 #include "online/DatabaseService.h"
@@ -281,6 +283,8 @@ bool TavuApplication::start() {
             .filePath(QString::fromLatin1(online::DatabaseService::PERSISTENCE_FILE_NAME))
             .toStdString();
     new online::DatabaseService(std::move(database));  // the database of the run
+    match::MatchRecords::SetFile(  // the finished matches, for their review
+        QDir(profile_->folder()).filePath(QString::fromLatin1(match::MatchRecords::FILE_NAME)).toStdString());
     accounts::UserWallet::Instance();                  // the account's balances, also in the matches
     registerScreens();
     Alerts::Instance();  // the host of the alert templates, for the run
@@ -351,6 +355,7 @@ void TavuApplication::registerScreens() {
     // The four lessons; a new account sees the first after its login.
     tutorial::registerTutorialScreens(screens, qml("tutorial/TutorialScreen.qml"));
     match::registerMatchScreens(screens, qml("match/MatchScreen.qml"));
+    match::registerReviewScreen(screens, qml("review/ReviewScreen.qml"));
 }
 
 void TavuApplication::onFrameTimer() {

@@ -253,4 +253,36 @@ TEST_F(AccountsScriptTest, OnlineButtonOpensTheCitiesAndAChosenCityTheMatchmakin
     EXPECT_EQ(code, 0) << errors.toStdString();
 }
 
+// A hint in the same won match forgoes the prize, and the result panel leads
+// to the match's review.
+TEST_F(AccountsScriptTest, HintedHardWinPaysNothingAndReviewsTheMatch) {
+    QString match = winningHardMatch();
+    const int firstDrag = match.indexOf(QStringLiteral("drag "));
+    match.insert(firstDrag, QStringLiteral("tap hintButton\nexpect hintText visible true\n"));
+    auto [code, errors] = play(QStringLiteral("wait 4.5\n"
+                                              "tap guestBtn\n"
+                                              "tap guestLoginBtn\n"
+                                              "tap tutorialSkipBtn\n"
+                                              "tap HomeTab\n"
+                                              "expect coinsText text 1000\n") +
+                                   match +
+                                   QStringLiteral("expect WinnerPanel visible true\n"
+                                                  "expect hintNoPrizeText visible true\n"
+                                                  "wait 2\n"
+                                                  "tap ReviewButton\n"
+                                                  "expect reviewReplay visible true\n"
+                                                  "tap reviewForwardBtn\n"
+                                                  "expect reviewRatingText visible true\n"
+                                                  "tap reviewListBtn\n"
+                                                  "expect RecentMatch_0 visible true\n"
+                                                  "tap reviewListCloseBtn\n"
+                                                  "expect coinsText text 1000\n"
+                                                  "quit\n"),
+                               QStringLiteral("1"));
+    ASSERT_EQ(code, 0) << errors.toStdString();
+    const auto all = users();
+    ASSERT_TRUE(all.is_object() && all.size() == 1) << all.dump();
+    EXPECT_EQ(all.begin().value().value("coins", 0), 1000) << "no prize after a hint";
+}
+
 }  // namespace

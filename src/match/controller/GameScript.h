@@ -66,6 +66,7 @@ private:
     Q_PROPERTY(QObject* tossCoin READ tossCoinObject CONSTANT)
     Q_PROPERTY(QObject* tossCard READ tossCardObject CONSTANT)
     Q_PROPERTY(bool paused MEMBER paused NOTIFY changed)
+    Q_PROPERTY(bool hintUsed MEMBER hintUsed NOTIFY changed)
     Q_PROPERTY(QList<QObject*> beads READ beadObjects CONSTANT)
     Q_PROPERTY(QList<QObject*> allSpawnsPos READ pointObjects CONSTANT)
 
@@ -110,6 +111,7 @@ public:
     bool isGameReadyToPlay = false;
     bool isPlayer1Won = false;
     bool paused = false;
+    bool hintUsed = false;  // a hint was shown in this match: no coin prize
 
     // Assigns and notifies QML when the value changed.
     template <class T, class U>

@@ -4,10 +4,12 @@
 #include "engine/Engine.h"
 #include "engine/ScreenManager.h"
 #include "match/controller/CPUAlgorithmScript.h"
+#include "match/controller/HintScript.h"
 #include "match/controller/PlayerInitScript.h"
 #include "match/controller/PlayerMovementScript.h"
 #include "match/controller/PlayerTossNamingScript.h"
 #include "match/input/DragAndDrop.h"
+#include "match/records/MatchRecorder.h"
 #include "match/result/WinnerScript.h"
 #include "match/session/GameSession.h"
 #include "match/timer/CoinAnims.h"
@@ -62,6 +64,8 @@ MatchScreen::MatchScreen(GameScript::GAME_MODE mode, QObject* parent) : QObject(
     if (mode == GameScript::_2PLAYER)
         offlineTimer = new OfflineTimerController(this);
     winnerScript = new WinnerScript(this);
+    hintScript = new HintScript(gameScript, this);
+    recorder = new MatchRecorder(gameScript, this);
 
     gameScript->playerInitScript = playerInitScript;
     gameScript->namingScript = namingScript;
@@ -108,6 +112,12 @@ QObject* MatchScreen::offlineTimerObject() const {
 }
 QObject* MatchScreen::onlinePartsObject() const {
     return onlineParts;
+}
+QObject* MatchScreen::hintObject() const {
+    return hintScript;
+}
+QObject* MatchScreen::recorderObject() const {
+    return recorder;
 }
 QObject* MatchScreen::coinSkipObject() const {
     return coinSkipAnim;

@@ -34,6 +34,8 @@ class WinnerScript;
 class DragAndDropCellScript;
 class DragAndDropItemScript;
 class DragControlUnitScript;
+class HintScript;
+class MatchRecorder;
 
 class MatchScreen : public QObject {
     Q_OBJECT
@@ -44,6 +46,8 @@ class MatchScreen : public QObject {
     // The online screens' header and rematch offer; null elsewhere.
     Q_PROPERTY(QObject* online READ onlinePartsObject CONSTANT)
     Q_PROPERTY(QObject* dragIcon READ dragIconObject CONSTANT)
+    Q_PROPERTY(QObject* hint READ hintObject CONSTANT)
+    Q_PROPERTY(QObject* recorder READ recorderObject CONSTANT)
     Q_PROPERTY(QString screenName READ screenName CONSTANT)
 public:
     MatchScreen(GameScript::GAME_MODE mode, QObject* parent = nullptr);
@@ -62,6 +66,8 @@ public:
     CoinSkipAnim* coinSkipAnim = nullptr;            // online screens
     QObject* onlineParts = nullptr;                  // online screens, when the online play makes them
     WinnerScript* winnerScript = nullptr;
+    HintScript* hintScript = nullptr;
+    MatchRecorder* recorder = nullptr;
     DragControlUnitScript* dragControl = nullptr;
     QList<DragAndDropCellScript*> cells;
     QList<DragAndDropItemScript*> items;
@@ -88,6 +94,8 @@ private:
     QObject* coinSkipObject() const;
     QObject* onlinePartsObject() const;
     QObject* dragIconObject() const { return dragIcon; }
+    QObject* hintObject() const;
+    QObject* recorderObject() const;
 
     GameScript::GAME_MODE mode_;
     std::unique_ptr<cpu::RandomSource> ownRandom_;

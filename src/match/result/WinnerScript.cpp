@@ -97,10 +97,11 @@ void WinnerScript::SetWinnerDetails() {
     };
 
     if (isP1IsWinner) {
+        const bool paid = hard && !gameScript->hintUsed;  // a hint forgoes the prize
         if (cpu) {
-            coinsImage = hard;
+            coinsImage = paid;
             rewardText =
-                hard ? QStringLiteral("+%1").arg(kHardWinPrize) : Localised("WINNER", QString()).toUpper();
+                paid ? QStringLiteral("+%1").arg(kHardWinPrize) : Localised("WINNER", QString()).toUpper();
         }
         player1WinnerPanel = true;
         player2WinnerPanel = false;
@@ -112,7 +113,7 @@ void WinnerScript::SetWinnerDetails() {
                 WinReward(session.player1WinPrize, QStringLiteral("player1Image_1"));
             if (session.player2WinPrize > 0)
                 session.opponentPlayer.coins += session.player2WinPrize;
-        } else if (cpu && hard) {
+        } else if (cpu && paid) {
             WinReward(kHardWinPrize, QStringLiteral("player1Image_1"));
         } else if (tournament) {
             PayTournamentPrize();

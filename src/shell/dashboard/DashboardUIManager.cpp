@@ -5,6 +5,7 @@
 #include "accounts/LoginManager.h"
 #include "accounts/PurchaseItemScript.h"
 #include "accounts/SSTools.h"
+#include "match/review/MatchReview.h"
 #include "match/session/GameSession.h"
 #include "match/setup/MatchEntry.h"
 #include "online/DatabaseService.h"
@@ -118,7 +119,12 @@ DashboardUIManager::DashboardUIManager(QObject* parent)
 }
 
 void DashboardUIManager::TutorialBtnClick() {
+    qCInfo(lcDashboard) << "Tutorial Click";
     tutorial::TutorialScreen::StartLessons(engine().screens());
+}
+
+void DashboardUIManager::RecentMatchesBtnClick() {
+    match::MatchReview::Open(engine().screens(), 0);
 }
 
 DashboardUIManager::~DashboardUIManager() {

@@ -151,6 +151,8 @@ public:
     Q_INVOKABLE void TournamentBtnClick();
     // The settings tab's tutorial button: the four lessons again.
     Q_INVOKABLE void TutorialBtnClick();
+    // The settings tab's list of recent matches, for their review.
+    Q_INVOKABLE void RecentMatchesBtnClick();
     Q_INVOKABLE void HomeBtnClick() { ButtonItemClick(0); }
     Q_INVOKABLE void StoreBtnClick() { ButtonItemClick(1); }
     Q_INVOKABLE void LeaderboardBtnClick() { ButtonItemClick(2); }

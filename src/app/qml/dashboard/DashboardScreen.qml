@@ -147,6 +147,7 @@ Item {
             SettingsPanel {
                 visible: page.dashboard.selectedTab === 3
                 settings: page.dashboard.settings
+                onRecentMatchesRequested: page.dashboard.RecentMatchesBtnClick()
             }
 
             TabBar {

@@ -40,6 +40,19 @@ Item {
             onClicked: screen.game.PauseGame()
         }
 
+        // The hint: the best move of the solved game, on the local player's turn.
+        TavuButton {
+            objectName: "hintButton"
+            readonly property QtObject hint: screen.controller ? screen.controller.hint : null
+            visible: hint !== null && hint.offered
+            x: 210; y: 40
+            width: 230; height: 120
+            tone: "orange"
+            enabled: hint !== null && hint.available
+            text: Lang.t("HINT", "Hint")
+            onClicked: hint.ShowHint()
+        }
+
         TavuText {
             visible: screen.twoPlayer && screen.controller.offlineTimer && screen.controller.offlineTimer.timerCounterVisible
             objectName: "timerCounter"
@@ -128,6 +141,11 @@ Item {
                     pointAt: board.pointAt
                 }
             }
+            HintMarker {
+                hint: screen.controller ? screen.controller.hint : null
+                points: screen.game ? screen.game.allSpawnsPos : []
+                boardSize: board.width
+            }
             // The floating copy of the bead under the finger.
             Image {
                 objectName: "Icon"
@@ -140,6 +158,30 @@ Item {
                 y: icon ? icon.position.y * board.height - height / 2 : 0
                 z: 10
                 mipmap: true
+            }
+        }
+
+        // What best play gives the side on turn, while its hint shows.
+        Rectangle {
+            objectName: "hintTextPanel"
+            readonly property QtObject hint: screen.controller ? screen.controller.hint : null
+            visible: hint !== null && hint.shown
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: 1462
+            z: 5
+            width: hintLabel.implicitWidth + 80
+            height: 68
+            radius: 34
+            color: "#23305E"
+            border.color: "#F5B83D"
+            border.width: 5
+            TavuText {
+                id: hintLabel
+                objectName: "hintText"
+                anchors.centerIn: parent
+                text: parent.hint ? parent.hint.hintText : ""
+                font.pixelSize: 36
+                color: "#F5B83D"
             }
         }
 
@@ -220,6 +262,7 @@ Item {
             winner: screen.controller.winner
             game: screen.game
             online: screen.controller.online ? screen.controller.online.winner : null
+            recorder: screen.controller.recorder
         }
     }
 

@@ -12,6 +12,7 @@ Item {
     required property QtObject game
     // The rematch offer of an online match; null elsewhere.
     property QtObject online: null
+    property QtObject recorder
     anchors.fill: parent
     z: 30
 
@@ -170,7 +171,7 @@ Item {
 
         Row {
             objectName: "RewardLine"
-            y: 760
+            y: result.game.hintUsed ? 730 : 760
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: 20
             visible: result.winner.rewardText !== ""
@@ -198,22 +199,40 @@ Item {
                 suffix: layout.suffix
             }
         }
+        TavuText {
+            objectName: "hintNoPrizeText"
+            visible: result.game.hintUsed
+            y: 846
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: Lang.t("HINT_NO_PRIZE", "A hint was used: no coin prize")
+            color: "#E84A6F"
+            font.pixelSize: 34
+        }
+
         Row {
             visible: result.online === null
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.bottom: parent.bottom
             anchors.bottomMargin: 70
-            spacing: 40
+            spacing: 24
             TavuButton {
                 objectName: "PlayAgainButton"
-                width: 400; height: 140
+                width: 290; height: 140
                 tone: "green"
                 text: Lang.t("PLAY_AGAIN", "Play Again")
                 onClicked: result.game.RestartGame()
             }
             TavuButton {
+                objectName: "ReviewButton"
+                width: 290; height: 140
+                tone: "orange"
+                visible: result.recorder !== null
+                text: Lang.t("REVIEW", "Review")
+                onClicked: result.recorder.OpenReview()
+            }
+            TavuButton {
                 objectName: "MainMenuButton"
-                width: 400; height: 140
+                width: 290; height: 140
                 tone: "blue"
                 text: Lang.t("MAIN_MENU", "Main Menu")
                 onClicked: result.game.StopGame()

@@ -11,6 +11,8 @@ Item {
     id: page
     objectName: "SettingsPanel"
     required property QtObject settings
+    // The recent matches and their review (opened by the dashboard).
+    signal recentMatchesRequested()
     anchors.fill: parent
 
     TavuText {
@@ -106,6 +108,11 @@ Item {
             objectName: "tutorialButton"
             glyph: "?"; tint: "#8FD1E8"; label: Lang.t("TUTORIAL", "Tutorial")
             onClicked: page.settings.TutorialClick()
+        }
+        SettingsEntry {
+            objectName: "RecentMatchesButton"
+            glyph: "★"; tint: "#F2C94C"; label: Lang.t("RECENT_MATCHES", "Recent Matches")
+            onClicked: page.recentMatchesRequested()
         }
         SettingsEntry {
             objectName: "shareButton"

@@ -240,4 +240,10 @@ Item {
             }
         }
     }
+
+    // The device's back button leaves the lessons, as the skip button does.
+    Connections {
+        target: App
+        function onBackRequested() { if (screen.controller) screen.controller.skip() }
+    }
 }
