@@ -130,6 +130,7 @@ TEST_F(AccountsScriptTest, WonHardMatchPaysTheAccountOnTheServer) {
                                               "tap guestLoginBtn\n"
                                               "tap tutorialDoneBtn\n"
                                               "tap HomeTab\n"
+                                              "tap closeBtn\n"  // the first visit's daily reward
                                               "expect coinsText text 1000\n") +
                                    winningHardMatch() +
                                    QStringLiteral("expect WinnerPanel visible true\n"

@@ -10,6 +10,10 @@
 #include "online/DatabaseService.h"
 #include "services/connectivity/Alerts.h"
 #include "services/connectivity/NetworkConnection.h"
+#include "shell/rewards/DailyReward.h"
+#include "shell/rewards/RewardClock.h"
+#include "shell/rewards/SpiningManager.h"
+#include "shell/shop/StorePanelScript.h"
 #include "shell/store/SHA_PREF.h"
 #include "shell/store/SaveLoadData.h"
 
@@ -65,7 +69,11 @@ DashboardUIManager::DashboardUIManager(QObject* parent)
       headerPanel(new HeaderPanelUserProfile(this)),
       purchase(new PurchaseItemScript(this)),
       modeSelection(new ModeSelectionScript(entry, this)),
-      quitGame(new QuitGameAlert(this)) {
+      quitGame(new QuitGameAlert(this)),
+      spinManager(new SpiningManager(this)),
+      dailyReward(new ::tavu::shell::DailyReward(this)),
+      freeSpinBtn(new FreeSpinButton(this)),
+      storePanel(new StorePanelScript(this)) {
     if (!instance_)
         instance_ = this;
     reference = online::DatabaseService::Instance()->root();
@@ -74,6 +82,21 @@ DashboardUIManager::DashboardUIManager(QObject* parent)
                               [this] { entry->HideDifficultyChooser(); });
     backButtons_.emplace_back([this] { return entry->offlinePlayerName->namingSelPanel; },
                               [this] { entry->offlinePlayerName->CancelBtnClick(); });
+    // The wheel closes on the back key only while its back button shows (not
+    // during a spin, which would lose the free spin it has used).
+    backButtons_.emplace_back([this] { return spinManager->spinPanel; },
+                              [this] {
+                                  if (spinManager->cancelBtn)
+                                      spinManager->GoBackClick();
+                              });
+    backButtons_.emplace_back([this] { return dailyReward->dailyRewardPanel; },
+                              [this] { dailyReward->CloseButtonClick(); });
+    connect(spinManager, &SpiningManager::changed, this, &DashboardUIManager::changed);
+    connect(dailyReward, &::tavu::shell::DailyReward::changed, this, &DashboardUIManager::changed);
+    connect(spinManager, &SpiningManager::freeSpinUsed, this, [this] { StartSpinTimer(); });
+    connect(spinManager, &SpiningManager::rewarded, this, &DashboardUIManager::FreeSpinReward);
+    connect(dailyReward, &::tavu::shell::DailyReward::claimed, this,
+            [this](int coins) { RewardPoints(coins, QStringLiteral("dailyRewardPanel")); });
     connect(entry, &match::MatchEntry::changed, this, &DashboardUIManager::changed);
     connect(quitGame, &QuitGameAlert::changed, this, &DashboardUIManager::changed);
     connect(loginManager, &LoginManager::changed, this, &DashboardUIManager::changed);
@@ -103,6 +126,15 @@ QObject* DashboardUIManager::headerObject() const {
 QObject* DashboardUIManager::toastObject() const {
     return SSTools::Instance();
 }
+QObject* DashboardUIManager::spinWheelObject() const {
+    return spinManager;
+}
+QObject* DashboardUIManager::dailyRewardObject() const {
+    return dailyReward;
+}
+QObject* DashboardUIManager::storeObject() const {
+    return storePanel;
+}
 
 bool DashboardUIManager::loginShown() const {
     return loginManager->loginPage;
@@ -110,6 +142,8 @@ bool DashboardUIManager::loginShown() const {
 
 void DashboardUIManager::start() {
     dashboardMainPanel = false;
+    spinManager->spinPanel = false;
+    dailyReward->dailyRewardPanel = false;
     if (SaveLoadData::GetBoolean(SHA_PREF::IS_USER_LOGGED_IN)) {
         loginManager->loginPage = false;
         SetupInitialPanels();
@@ -128,7 +162,85 @@ void DashboardUIManager::SetupInitialPanels() {
 }
 
 void DashboardUIManager::SetLoggedUserDetails() {
+    StartSpinTimer();
     currentUser = SaveLoadData::GetModel<online::User>(SHA_PREF::USER_MODEL);
+    if (currentUser) {
+        stopTask(dailyRewardTask_);
+        dailyRewardTask_ = startTask(DailyReward());
+    }
+}
+
+void DashboardUIManager::StartSpinTimer() {
+    stopTask(spinTimerTask_);
+    spinTimerTask_ = startTask(NxtSpinTimer());
+}
+
+engine::Task DashboardUIManager::NxtSpinTimer() {
+    engine::WaitUntil loaded{[] { return TrustedTimeLoaded(); }};
+    co_await loaded;
+    engine().tweens().cancel(freeSpinBtn);
+    freeSpinBtn->opacity = 0.6;
+    freeSpinBtn->angle = 0.0;
+    emit freeSpinBtn->angleChanged();
+    for (std::int64_t remaining = SpiningManager::SecondsToNextFreeSpin(); remaining > 0;
+         remaining = SpiningManager::SecondsToNextFreeSpin()) {
+        freeSpinBtn->spinTimerText = CountdownText(remaining);
+        emit freeSpinBtn->changed();
+        co_await engine::WaitSeconds{1.0};
+    }
+    freeSpinBtn->opacity = 1.0;
+    freeSpinBtn->spinTimerText = match::Localised("FREE_SPIN", QString());
+    emit freeSpinBtn->changed();
+    engine().tweens().start({.target = freeSpinBtn,
+                             .property = "angle",
+                             .to = -360.0,
+                             .duration = 15.0,
+                             .from = 0.0,
+                             .loop = engine::Loop::Restart});
+}
+
+engine::Task DashboardUIManager::DailyReward() {
+    engine::WaitUntil loaded{[] { return TrustedTimeLoaded(); }};
+    co_await loaded;
+    const std::int64_t now = TrustedNow();
+    switch (CheckDailyReward(now, SaveLoadData::GetLong(SHA_PREF::DAILY_REWARD_LOG))) {
+        case DailyRewardDecision::Offer:
+            dailyReward->Show();
+            SaveLoadData::SetLong(SHA_PREF::DAILY_REWARD_LOG, now);
+            break;
+        case DailyRewardDecision::StartAgain:
+            qCInfo(lcDashboard) << "the daily reward's window starts again";
+            SaveLoadData::SetLong(SHA_PREF::DAILY_REWARD_LOG, now);
+            break;
+        case DailyRewardDecision::Wait:
+            break;
+    }
+}
+
+void DashboardUIManager::FreeSpinBtnClick() {
+    if (!NetworkConnection::IsConnected()) {
+        Alerts::Show(QString::fromLatin1(Alerts::NO_CONNECTION_ALERT));
+        return;
+    }
+    spinManager->Show();
+}
+
+void DashboardUIManager::FreeSpinReward(int reward, bool isSpinAgainReward) {
+    flyCoins(QStringLiteral("freeSpinBtn"));
+    RewardCoins(kRewardDelay, reward);
+    if (!isSpinAgainReward)
+        StartSpinTimer();
+}
+
+void DashboardUIManager::RewardPoints(int reward, const QString& origin) {
+    flyCoins(origin);
+    RewardCoins(kRewardDelay, reward);
+}
+
+void DashboardUIManager::flyCoins(const QString& origin) {
+    coinFlightOrigin_ = origin;
+    ++coinFlights_;
+    emit changed();
 }
 
 void DashboardUIManager::ButtonItemClick(int index) {
@@ -159,6 +271,8 @@ void DashboardUIManager::ButtonEnable(int index) {
 
 void DashboardUIManager::PanelEnable(int index) {
     selectedTab_ = index;
+    if (index == 1)
+        storePanel->Show();
 }
 
 QVariantList DashboardUIManager::navButtonSizes() const {
@@ -211,9 +325,7 @@ void DashboardUIManager::WatchAdBtnClick() {
 }
 
 void DashboardUIManager::OnRewardedAdSuccess() {
-    ++coinFlights_;
-    emit changed();
-    RewardCoins(kRewardDelay, kWatchAdReward);
+    RewardPoints(kWatchAdReward, QStringLiteral("watchAdBtn"));
 }
 
 void DashboardUIManager::RewardCoins(double waitTime, int coins) {
@@ -226,7 +338,15 @@ engine::Task DashboardUIManager::RewardCoinsLater(double waitTime, int coins) {
     auto* wallet = UserWallet::Instance();
     if (!wallet->HasLoggedUser())
         co_return;
-    wallet->AddCoins(coins);
+    wallet->AddCoins(coins, [coins](bool ok) {
+        if (ok)
+            return;
+        qCWarning(lcDashboard).noquote() << "the reward of" << coins << "coins was not written";
+        SSTools::ShowMessage(match::Localised("REWARD_FAILED",
+                                              QStringLiteral("The coins could not be added. Please check your "
+                                                             "connection.")),
+                             SSTools::Position::bottom, SSTools::Time::threeSecond);
+    });
     qCInfo(lcDashboard).noquote() << "reward of" << coins << "coins";
 }
 

@@ -417,6 +417,7 @@ void makeUi(Output& out, const QString& fontFamily) {
     out.savePng(QStringLiteral("UI/panel.png"), panel());
     makeTabPictures(out);
     makeAlertBadges(out);
+    makeStorePictures(out);
 }
 
 }  // namespace assetgen

@@ -2,10 +2,13 @@ import QtQuick
 import Tavu
 import Tavu.Services
 import "../common"
+import "../rewards"
+import "../store"
 
-// "DashboardScene": the header of balances, the four mode buttons and the
-// watch-an-ad reward on the home tab, the store, leaderboard and settings
-// tabs, the login page until an account is logged in, and the quit panel.
+// "DashboardScene": the header of balances, the four mode buttons, the
+// watch-an-ad reward and the free-spin button on the home tab, the store,
+// leaderboard and settings tabs, the login page until an account is logged
+// in, the free-spin wheel and the daily reward, and the quit panel.
 Item {
     id: screen
     property QtObject controller
@@ -55,6 +58,14 @@ Item {
                     y: 230
                 }
 
+                FreeSpinButton {
+                    id: freeSpin
+                    visible: page.dashboard.dashboardMainPanel
+                    x: 36; y: 226
+                    button: page.dashboard.freeSpinBtn
+                    onClicked: page.dashboard.FreeSpinBtnClick()
+                }
+
                 Column {
                     objectName: "dashboardMainPanel"
                     visible: page.dashboard.dashboardMainPanel
@@ -82,6 +93,7 @@ Item {
                     }
                     Item { width: 1; height: 10 }
                     Rectangle {
+                        id: watchAd
                         objectName: "watchAdBtn"
                         anchors.horizontalCenter: parent.horizontalCenter
                         // Wide enough for the longest translation, never wider than the buttons.
@@ -107,10 +119,17 @@ Item {
                 }
             }
 
-            // Store and leaderboard: their screens come with their own work.
+            StorePanel {
+                visible: page.dashboard.selectedTab === 1
+                store: page.dashboard.store
+                x: 30; y: 230
+                width: parent.width - 60
+                height: parent.height - y - 320
+            }
+
+            // The leaderboard: its screen comes with its own work.
             Repeater {
                 model: [
-                    { index: 1, name: "StorePanel", title: Lang.t("STORE", "Store") },
                     { index: 2, name: "LeaderboardPanel", title: Lang.t("LEADERBOARD", "Leaderboard") }
                 ]
                 delegate: Panel {
@@ -195,7 +214,15 @@ Item {
 
             DifficultyChooser { entry: page.dashboard.matchEntry }
             TwoPlayerSetupPanel { panel: page.dashboard.matchEntry.offlinePlayerName }
+            SpinPanel { wheel: page.dashboard.spinWheel }
+            DailyRewardPanel { id: dailyPanel; reward: page.dashboard.dailyReward }
             QuitPanel { dashboard: page.dashboard }
+            CoinFlight {
+                flights: page.dashboard.coinFlights
+                origin: page.dashboard.coinFlightOrigin === "freeSpinBtn" ? freeSpin
+                      : page.dashboard.coinFlightOrigin === "dailyRewardPanel" ? dailyPanel : watchAd
+                target: headerBar.coinsPill
+            }
             Toast { tools: page.dashboard.toast }
         }
     }
