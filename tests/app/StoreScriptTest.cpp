@@ -196,6 +196,11 @@ TEST_F(StoreScriptTest, RewardsThenTheSeededBoardBoughtWithCoinsIsDrawnInTheMatc
         "expect StoreBoard_101 itemState 2\n"
         "wait 0.5\n"
         "shot %3\n"
+        "tap StoreBoard_102_picture\n"
+        "expect StorePreviewClose enabled true\n"
+        "shot %8\n"
+        "tap StorePreviewClose\n"
+        "expect StorePreview visible false\n"
         "tap StoreBeadsTab\n"
         "expect StoreBeadsPage visible true\n"
         "expect StoreBead_103_picture status 3\n"
@@ -217,7 +222,7 @@ TEST_F(StoreScriptTest, RewardsThenTheSeededBoardBoughtWithCoinsIsDrawnInTheMatc
         "quit\n")
                                       .arg(shot("store_boards"), shot("store_board_bought"), shot("store_board_equipped"),
                                            shot("store_beads"), shot("store_not_enough_cash"), boardPicture,
-                                           shot("match_board")));
+                                           shot("match_board"), shot("store_preview")));
     ASSERT_EQ(code, 0) << errors.toStdString();
     EXPECT_EQ(account().value("coins", 0), 500) << "the board's 1500 coins taken on the server";
     EXPECT_EQ(storedInt("boardID"), 102) << "the equipped board";
@@ -226,7 +231,7 @@ TEST_F(StoreScriptTest, RewardsThenTheSeededBoardBoughtWithCoinsIsDrawnInTheMatc
     for (const auto& item : boards["storeItems"])
         EXPECT_EQ(item["type"], item["id"] == 102 ? 1 : 2) << item.dump();
     keepShots({"daily_reward", "wheel_before", "wheel_after", "store_boards", "store_board_bought",
-               "store_board_equipped", "store_beads", "store_not_enough_cash", "match_board"});
+               "store_board_equipped", "store_beads", "store_not_enough_cash", "match_board", "store_preview"});
 }
 
 }  // namespace

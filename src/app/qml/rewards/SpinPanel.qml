@@ -14,7 +14,7 @@ Item {
     visible: wheel.spinPanel
     z: 55
 
-    Rectangle { anchors.fill: parent; color: "#23305E"; opacity: 0.82 }
+    Rectangle { anchors.fill: parent; color: "#23305E"; opacity: 0.88 }
     MouseArea { anchors.fill: parent }
 
     TavuText {
@@ -76,7 +76,7 @@ Item {
             visible: !root.wheel.spinAgainButton || root.wheel.isSpinAvailable
             width: 560; height: 150
             tone: "orange"
-            enabled: root.wheel.spinBtn
+            enabled: root.wheel.spinBtn && !root.wheel.spinning
             text: Lang.t("SPIN", "Spin")
             onClicked: root.wheel.StartSpin()
         }
