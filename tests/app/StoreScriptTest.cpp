@@ -94,21 +94,23 @@ protected:
                 QString::fromUtf8(p.readAllStandardError())};
     }
 
-    nlohmann::json account() {
+    // An operator's token for the server's data.
+    std::string adminToken() const {
         std::string token;
         tavudb::test::runTavuDb({"--admin-token", "--data", data.path()}, &token);
         while (!token.empty() && (token.back() == '\n' || token.back() == '\r'))
             token.pop_back();
+        return token;
+    }
+    nlohmann::json account() {
+        const std::string token = adminToken();
         const auto all = nlohmann::json::parse(
             tavudb::test::httpRequest(server->port(), "GET", "/users.json?auth=" + token).body, nullptr, false);
         return all.is_object() && all.size() == 1 ? all.begin().value() : nlohmann::json();
     }
     // Sets a balance of the account as the operator.
     void setBalance(const std::string& field, std::int64_t value) {
-        std::string token;
-        tavudb::test::runTavuDb({"--admin-token", "--data", data.path()}, &token);
-        while (!token.empty() && (token.back() == '\n' || token.back() == '\r'))
-            token.pop_back();
+        const std::string token = adminToken();
         const std::string id = account().value("id", "");
         tavudb::test::httpRequest(server->port(), "PUT", "/users/" + id + "/" + field + ".json?auth=" + token,
                                   std::to_string(value));
@@ -152,6 +154,7 @@ TEST_F(StoreScriptTest, RewardsThenTheSeededBoardBoughtWithCoinsIsDrawnInTheMatc
         "tap freeSpinBtn\n"
         "expect spinBtn enabled true\n"
         "expect wheelDisableImage visible false\n"
+        "wait 5\n"  // the claimed coins' flight (in wall-clock time) is over
         "shot %2\n"
         "tap spinBtn\n"
         "expect cancelBtn visible false\n"
@@ -159,9 +162,18 @@ TEST_F(StoreScriptTest, RewardsThenTheSeededBoardBoughtWithCoinsIsDrawnInTheMatc
         "shot %3\n"
         "expect spinPanel visible false\n"
         "expect freeSpinBtn opacity 0.6\n"
-        "wait 3\n"
+        "wait 5\n"
+        "tap freeSpinBtn\n"
+        "expect spinAgainButton visible true\n"
+        "expect wheelDisableImage visible true\n"
+        "expect spinBtn enabled false\n"
+        "wait 1.5\n"
+        "shot %4\n"
+        "tap cancelBtn\n"
+        "expect spinPanel visible false\n"
         "quit\n")
-                                   .arg(shot("daily_reward"), shot("wheel_before"), shot("wheel_after")));
+                                   .arg(shot("daily_reward"), shot("wheel_before"), shot("wheel_after"),
+                                        shot("wheel_locked")));
     ASSERT_EQ(code, 0) << errors.toStdString();
     const std::int64_t afterSpin = account().value("coins", 0);
     EXPECT_GT(afterSpin, 1100) << "the spin paid";
@@ -230,7 +242,7 @@ TEST_F(StoreScriptTest, RewardsThenTheSeededBoardBoughtWithCoinsIsDrawnInTheMatc
     ASSERT_TRUE(boards.is_object());
     for (const auto& item : boards["storeItems"])
         EXPECT_EQ(item["type"], item["id"] == 102 ? 1 : 2) << item.dump();
-    keepShots({"daily_reward", "wheel_before", "wheel_after", "store_boards", "store_board_bought",
+    keepShots({"daily_reward", "wheel_before", "wheel_after", "wheel_locked", "store_boards", "store_board_bought",
                "store_board_equipped", "store_beads", "store_not_enough_cash", "match_board", "store_preview"});
 }
 

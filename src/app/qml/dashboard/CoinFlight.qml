@@ -36,6 +36,14 @@ Item {
                 x = start.x; y = start.y
                 visible = true
                 anim.restart()
+                landed.restart()
+            }
+            // The coin is gone once its flight time is over, however the
+            // animation frames came.
+            Timer {
+                id: landed
+                interval: coin.index * 70 + 1000
+                onTriggered: coin.visible = false
             }
             SequentialAnimation {
                 id: anim

@@ -24,7 +24,8 @@ Item {
             mipmap: true
         }
         // Sector i is centred i * 360 / n degrees clockwise from the top; its
-        // prize reads from the rim toward the hub.
+        // prize stands across the sector, upright when the sector is under
+        // the pointer.
         Repeater {
             model: wheel.prizes
             delegate: Item {
@@ -32,22 +33,17 @@ Item {
                 required property var modelData
                 anchors.fill: parent
                 rotation: index * 360 / wheel.prizes.length
-                Row {
+                TavuText {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    // Between the hub and the coins near the rim.
-                    y: parent.height * 0.18
-                    height: parent.height * 0.15
-                    TavuText {
-                        width: wheel.width * 0.15
-                        height: parent.height
-                        text: modelData
-                        font.pixelSize: wheel.width * 0.075
-                        fontSizeMode: Text.Fit
-                        minimumPixelSize: 18
-                        outlined: true
-                        styleColor: "#23305E"
-                        rotation: 90
-                    }
+                    y: parent.height * 0.2
+                    width: parent.width * 0.2
+                    height: parent.height * 0.11
+                    text: modelData
+                    font.pixelSize: wheel.width * 0.085
+                    fontSizeMode: Text.Fit
+                    minimumPixelSize: 18
+                    outlined: true
+                    styleColor: "#23305E"
                 }
             }
         }
