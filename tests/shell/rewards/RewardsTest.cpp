@@ -79,6 +79,20 @@ TEST_F(RewardsTest, FirstVisitOffersTheDailyRewardWhichPaysOnce) {
     EXPECT_FALSE(dashboard->dailyReward->dailyRewardPanel) << "not again the same day";
 }
 
+TEST_F(RewardsTest, ARewardTheServerRefusesIsNotCountedAndSaysSo) {
+    // The device's copy names an account this sign-in may not write.
+    auto user = *copy();
+    user.id = std::string("someone-else");
+    SaveLoadData::SetModel(SHA_PREF::USER_MODEL, user);
+    dashboard = openDashboard();
+    ASSERT_TRUE(dashboard->dailyReward->dailyRewardPanel);
+    dashboard->dailyReward->ClaimButtonClick();
+    ASSERT_TRUE(runUntil([] {
+        return accounts::SSTools::Instance()->message().startsWith(QStringLiteral("The coins could not be added"));
+    }));
+    EXPECT_EQ(serverUser().value("coins", 0), 1000);
+}
+
 TEST_F(RewardsTest, AfterAThreeDayGapTheWindowStartsAgain) {
     dashboard = openDashboard();
     ASSERT_TRUE(dashboard->dailyReward->dailyRewardPanel);
