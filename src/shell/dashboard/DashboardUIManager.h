@@ -89,7 +89,7 @@ class FreeSpinButton : public QObject {
 public:
     using QObject::QObject;
     double opacity = 1.0;
-    double angle = 0.0;  // degrees, clockwise
+    double angle = 0.0;  // degrees, counter-clockwise positive (a turn is 0 to -360)
     QString spinTimerText;
 signals:
     void changed();
