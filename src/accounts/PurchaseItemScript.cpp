@@ -43,17 +43,19 @@ std::int64_t UserWallet::HeldCash() const {
     return user ? user->cash : 0;
 }
 
-void UserWallet::SetCoins(std::int64_t coins) {
-    write("coins", coins);
+void UserWallet::SetCoins(std::int64_t coins, WriteDone done) {
+    write("coins", coins, std::move(done));
 }
-void UserWallet::SetCash(std::int64_t cash) {
-    write("cash", cash);
+void UserWallet::SetCash(std::int64_t cash, WriteDone done) {
+    write("cash", cash, std::move(done));
 }
 
-void UserWallet::write(const char* field, std::int64_t value) {
+void UserWallet::write(const char* field, std::int64_t value, WriteDone done) {
     auto user = GetUser();
     if (!user || !user->id || user->id->empty()) {
         qCWarning(lcWallet) << "no account to write" << field << "to";
+        if (done)
+            done(false);
         return;
     }
     const std::string id = *user->id;
@@ -63,7 +65,9 @@ void UserWallet::write(const char* field, std::int64_t value) {
     auto node = online::DatabaseService::Instance()->root().child("users").child(id);
     QPointer<UserWallet> self(this);
     node.child(field).setValue(
-        value, [self, node, id, field = std::string(field)](const rtdb::DatabaseError* error) {
+        value, [self, node, id, field = std::string(field), done = std::move(done)](const rtdb::DatabaseError* error) {
+            if (done)
+                done(error == nullptr);
             if (!error || !self)
                 return;
             // Refused: the server keeps the old balance, so does the device copy.
@@ -97,14 +101,14 @@ void PurchaseItemScript::start() {
     reference = online::DatabaseService::Instance()->root();
 }
 
-void PurchaseItemScript::UseCoins(int amount) {
+void PurchaseItemScript::UseCoins(int amount, UserWallet::WriteDone done) {
     qCInfo(lcWallet).noquote() << "Use Coins : " << amount;
-    UserWallet::Instance()->AddCoins(-std::int64_t(amount));
+    UserWallet::Instance()->AddCoins(-std::int64_t(amount), std::move(done));
 }
 
-void PurchaseItemScript::UseCash(int amount) {
+void PurchaseItemScript::UseCash(int amount, UserWallet::WriteDone done) {
     qCInfo(lcWallet).noquote() << "Use Cash : " << amount;
-    UserWallet::Instance()->AddCash(-std::int64_t(amount));
+    UserWallet::Instance()->AddCash(-std::int64_t(amount), std::move(done));
 }
 
 void PurchaseItemScript::AddCoinsToWallet(int amount) {

@@ -39,18 +39,23 @@ public:
     // The device copy (USER_MODEL); none before a login.
     static std::optional<online::User> GetUser();
 
-    void AddCoins(std::int64_t amount) { SetCoins(HeldCoins() + amount); }
-    void AddCash(std::int64_t amount) { SetCash(HeldCash() + amount); }
+    // How a write ended: true once the server holds the value, false when it
+    // was refused or there is no account (the balance is then as it was).
+    using WriteDone = std::function<void(bool ok)>;
+
+    void AddCoins(std::int64_t amount, WriteDone done = {}) { SetCoins(HeldCoins() + amount, std::move(done)); }
+    void AddCash(std::int64_t amount, WriteDone done = {}) { SetCash(HeldCash() + amount, std::move(done)); }
     std::int64_t HeldCash() const;
-    void SetCash(std::int64_t cash);
+    void SetCash(std::int64_t cash, WriteDone done = {});
+    void SetCoins(std::int64_t coins, WriteDone done);
 
     // match::IWallet
     bool HasLoggedUser() const override { return GetUser().has_value(); }
     std::int64_t HeldCoins() const override;
-    void SetCoins(std::int64_t coins) override;
+    void SetCoins(std::int64_t coins) override { SetCoins(coins, {}); }
 
 private:
-    void write(const char* field, std::int64_t value);
+    void write(const char* field, std::int64_t value, WriteDone done);
 };
 
 // The wallet operations of a screen (store, rewards). The newest one is the
@@ -67,8 +72,9 @@ public:
 
     void start() override;
 
-    void UseCoins(int amount);
-    void UseCash(int amount);
+    // `done` (when given) learns whether the server took the new balance.
+    void UseCoins(int amount, UserWallet::WriteDone done = {});
+    void UseCash(int amount, UserWallet::WriteDone done = {});
     void AddCoinsToWallet(int amount);
     void AddCashToWallet(int amount);
     bool HasEnoughCoins(int amount) const;

@@ -84,6 +84,7 @@ TEST_F(AccountsScriptTest, FreshProfileLogsInAsGuestThenComesBackToTheDashboard)
                             "expect TutorialScene4 visible true\n"
                             "drag P1_8 Point_4\n"
                             "tap tutorialDoneBtn\n"
+                            "tap closeBtn\n"  // the first visit's daily reward
                             "tap HomeTab\n"
                             "expect DashboardScene visible true\n"
                             // Settings replay them.
@@ -150,6 +151,7 @@ QString GuestLogin() {
                           "tap guestLoginBtn\n"
                           "tap tutorialSkipBtn\n"
                           "tap HomeTab\n"
+                          "tap closeBtn\n"  // the first visit's daily reward
                           "expect coinsText text 1000\n");
 }
 
@@ -190,6 +192,7 @@ TEST_F(AccountsScriptTest, LeaderboardProfileAndSettingsOnAFreshProfile) {
                                               "tap guestBtn\n"
                                               "tap guestLoginBtn\n"
                                               "tap tutorialSkipBtn\n"
+                                              "tap closeBtn\n"
                                               "tap LeaderboardTab\n"
                                               "expect ui_LoadingPanel visible false\n"
                                               "expect TopPlayer_0 visible true\n"
@@ -263,6 +266,7 @@ TEST_F(AccountsScriptTest, HintedHardWinPaysNothingAndReviewsTheMatch) {
                                               "tap guestBtn\n"
                                               "tap guestLoginBtn\n"
                                               "tap tutorialSkipBtn\n"
+                                              "tap closeBtn\n"
                                               "tap HomeTab\n"
                                               "expect coinsText text 1000\n") +
                                    match +

@@ -108,6 +108,7 @@ TEST_F(TournamentScriptTest, EnterTheFirstTournamentAndWinAMatch) {
                                               "tap Avatar_104\n"
                                               "tap guestLoginBtn\n"
                                               "tap tutorialSkipBtn\n"
+                                              "tap closeBtn\n"
                                               "tap HomeTab\n"
                                               "expect coinsText text 1000\n"
                                               "tap TournamentButton\n"

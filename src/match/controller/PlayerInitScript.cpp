@@ -8,6 +8,8 @@
 #include "match/controller/PlayerTossNamingScript.h"
 #include "match/session/GameSession.h"
 #include "match/setup/MatchPictures.h"
+#include "shell/catalogue/CosmeticAssets.h"
+#include "shell/settings/Settings.h"
 #include "shell/sound/AudioManager.h"
 #include "shell/startup/SCENE_CONSTANTS.h"
 #include "shell/store/SHA_PREF.h"
@@ -92,8 +94,9 @@ void PlayerInitScript::GamePlayerInit() {
 void PlayerInitScript::SetPlayerBeeds() {
     GameScript& gs = *gameScript;
     auto& session = GameSession::instance();
+    // The equipped board, once the player has chosen one in the store.
     if (SaveLoadData::HasKeyExits(SHA_PREF::BOARD_ID))
-        gs.boardImage = BoardPicture(SaveLoadData::GetInt(SHA_PREF::BOARD_ID));
+        gs.boardImage = BOARD_ASSETS::GetMyBoard().toString();
 
     player1BeedID = -1;
     player2BeedID = -1;
@@ -109,8 +112,17 @@ void PlayerInitScript::SetPlayerBeeds() {
     }
     qCInfo(lcMatch).noquote()
         << QStringLiteral("Player Beed ID => p1: %1, p2: %2").arg(player1BeedID).arg(player2BeedID);
+    // Two people on one device play with the built-in beads; every other mode
+    // shows the catalogue's (downloaded) pictures of the beads, when there is
+    // a catalogue.
+    const bool builtInBeads = gs.isMode(CONSTANTS::GM_2PLAYER) || !GetCachedSettings();
+    const auto picture = [builtInBeads](int id) {
+        return (builtInBeads ? BEAD_ASSETS::GetDefaultBead(id) : BEAD_ASSETS::GetMyBeed(id)).toString();
+    };
+    const QString p1Picture = picture(player1BeedID);
+    const QString p2Picture = picture(player2BeedID);
     for (BeadView* bead : gs.beadObjs)
-        bead->setPicture(BeadPicture(bead->seed() == Seed::P1 ? player1BeedID : player2BeedID));
+        bead->setPicture(bead->seed() == Seed::P1 ? p1Picture : p2Picture);
 }
 
 }  // namespace tavu::match

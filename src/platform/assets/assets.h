@@ -98,6 +98,13 @@ inline constexpr int kTabIconSize = 192;
 inline constexpr std::string_view kAlertNoConnection = ":/UI/alert_no_connection.png";
 inline constexpr std::string_view kAlertUpdate = ":/UI/alert_update.png";
 inline constexpr int kAlertBadgeIconSize = 192;
+// The store's and the rewards' marks, 192 x 192: the placeholder of a picture
+// still loading (a ring of dots, turned by the screen), the selected item's
+// mark, the watch-an-ad mark and the daily reward's gift.
+inline constexpr std::string_view kLoader = ":/UI/loader.png";
+inline constexpr std::string_view kSelectedMark = ":/UI/selected_mark.png";
+inline constexpr std::string_view kAdMark = ":/UI/ad_mark.png";
+inline constexpr std::string_view kGift = ":/UI/gift.png";
 
 // ---- Sounds: 16-bit PCM mono WAV
 inline constexpr std::string_view kMenuMusic = ":/Sounds/menu_music.wav";    // seamless loop

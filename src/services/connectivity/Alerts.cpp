@@ -44,7 +44,7 @@ AlertController* Alerts::Show(const QString& templateName) {
     Alerts* host = Instance();
     if (templateName == QLatin1String(NO_CONNECTION_ALERT))
         return host->add(new NoConnectionAlert(host));
-    if (templateName == QLatin1String(NO_ENOUGH_COINS))
+    if (templateName == QLatin1String(NO_ENOUGH_COINS) || templateName == QLatin1String(NO_ENOUGH_CASH))
         return host->add(new AlertController(templateName, host));
     if (templateName == QLatin1String(UPDATE_ALERT))
         return host->add(new UI_UpdateController(GetCachedSettings(), host));

@@ -38,7 +38,7 @@ public:
     Q_INVOKABLE void touched() { close(); }
 };
 
-// The alerts shown over the screens, and the three built-in templates. A flow
+// The alerts shown over the screens, and the built-in templates. A flow
 // decides that an alert is due and calls Show; the window's Alerts host draws
 // every alert of `shown`, newest on top. Opening another screen removes them
 // (they belong to the screen that showed them). One object for the run.
@@ -48,6 +48,7 @@ class Alerts : public engine::AppService<Alerts> {
 public:
     static constexpr const char* NO_CONNECTION_ALERT = "UI_No_Internet_Alert";
     static constexpr const char* NO_ENOUGH_COINS = "UI_No_Enough_Coins";
+    static constexpr const char* NO_ENOUGH_CASH = "UI_No_Enough_Cash";  // the store's cash prices
     static constexpr const char* UPDATE_ALERT = "UI_Update_Alert";
 
     explicit Alerts(QObject* parent = nullptr);

@@ -18,6 +18,10 @@
 #include "shell/dashboard/LeaderboardScript.h"
 #include "shell/dashboard/SettingsScript.h"
 #include "shell/dashboard/ShareScreenShotScript.h"
+#include "shell/rewards/DailyReward.h"
+#include "shell/rewards/RewardClock.h"
+#include "shell/rewards/SpiningManager.h"
+#include "shell/shop/StorePanelScript.h"
 #include "shell/store/SHA_PREF.h"
 #include "shell/store/SaveLoadData.h"
 #include "tournament/TournamentManager.h"
@@ -81,7 +85,11 @@ DashboardUIManager::DashboardUIManager(QObject* parent)
       whatsAppShare(new WhatsAppShare([this](int coins) { OnShareReward(coins); }, this)),
       tournamentPanel(new tournament::CustomTournamentScrollSnap(this)),
       cityScroll(new online::CustomCityScrollSnap(this)),
-      matchMaking(new online::MatchMaking(nullptr, this)) {
+      matchMaking(new online::MatchMaking(nullptr, this)),
+      spinManager(new SpiningManager(this)),
+      dailyReward(new ::tavu::shell::DailyReward(this)),
+      freeSpinBtn(new FreeSpinButton(this)),
+      storePanel(new StorePanelScript(this)) {
     if (!instance_)
         instance_ = this;
     reference = online::DatabaseService::Instance()->root();
@@ -106,6 +114,21 @@ DashboardUIManager::DashboardUIManager(QObject* parent)
     backButtons_.emplace_back([this] { return matchMaking->matchingPage; },
                               [this] { matchMaking->BackButtonClicked(); });
     cityScroll->onCitySelected = [this] { CitySelected(); };
+    // The wheel closes on the back key only while its back button shows (not
+    // during a spin, which would lose the free spin it has used).
+    backButtons_.emplace_back([this] { return spinManager->spinPanel; },
+                              [this] {
+                                  if (spinManager->cancelBtn)
+                                      spinManager->GoBackClick();
+                              });
+    backButtons_.emplace_back([this] { return dailyReward->dailyRewardPanel; },
+                              [this] { dailyReward->CloseButtonClick(); });
+    connect(spinManager, &SpiningManager::changed, this, &DashboardUIManager::changed);
+    connect(dailyReward, &::tavu::shell::DailyReward::changed, this, &DashboardUIManager::changed);
+    connect(spinManager, &SpiningManager::freeSpinUsed, this, [this] { StartSpinTimer(); });
+    connect(spinManager, &SpiningManager::rewarded, this, &DashboardUIManager::FreeSpinReward);
+    connect(dailyReward, &::tavu::shell::DailyReward::claimed, this,
+            [this](int coins) { RewardPoints(coins, QStringLiteral("dailyRewardPanel")); });
     connect(entry, &match::MatchEntry::changed, this, &DashboardUIManager::changed);
     connect(quitGame, &QuitGameAlert::changed, this, &DashboardUIManager::changed);
     connect(loginManager, &LoginManager::changed, this, &DashboardUIManager::changed);
@@ -162,6 +185,15 @@ QObject* DashboardUIManager::settingsObject() const {
 QObject* DashboardUIManager::whatsAppShareObject() const {
     return whatsAppShare;
 }
+QObject* DashboardUIManager::spinWheelObject() const {
+    return spinManager;
+}
+QObject* DashboardUIManager::dailyRewardObject() const {
+    return dailyReward;
+}
+QObject* DashboardUIManager::storeObject() const {
+    return storePanel;
+}
 
 bool DashboardUIManager::loginShown() const {
     return loginManager->loginPage;
@@ -170,6 +202,8 @@ bool DashboardUIManager::loginShown() const {
 void DashboardUIManager::start() {
     dashboardMainPanel = false;
     whatsAppShare->Refresh();
+    spinManager->spinPanel = false;
+    dailyReward->dailyRewardPanel = false;
     if (SaveLoadData::GetBoolean(SHA_PREF::IS_USER_LOGGED_IN)) {
         loginManager->loginPage = false;
         SetupInitialPanels();
@@ -197,7 +231,85 @@ void DashboardUIManager::SetupInitialPanels() {
 }
 
 void DashboardUIManager::SetLoggedUserDetails() {
+    StartSpinTimer();
     currentUser = SaveLoadData::GetModel<online::User>(SHA_PREF::USER_MODEL);
+    if (currentUser) {
+        stopTask(dailyRewardTask_);
+        dailyRewardTask_ = startTask(DailyReward());
+    }
+}
+
+void DashboardUIManager::StartSpinTimer() {
+    stopTask(spinTimerTask_);
+    spinTimerTask_ = startTask(NxtSpinTimer());
+}
+
+engine::Task DashboardUIManager::NxtSpinTimer() {
+    engine::WaitUntil loaded{[] { return TrustedTimeLoaded(); }};
+    co_await loaded;
+    engine().tweens().cancel(freeSpinBtn);
+    freeSpinBtn->opacity = 0.6;
+    freeSpinBtn->angle = 0.0;
+    emit freeSpinBtn->angleChanged();
+    for (std::int64_t remaining = SpiningManager::SecondsToNextFreeSpin(); remaining > 0;
+         remaining = SpiningManager::SecondsToNextFreeSpin()) {
+        freeSpinBtn->spinTimerText = CountdownText(remaining);
+        emit freeSpinBtn->changed();
+        co_await engine::WaitSeconds{1.0};
+    }
+    freeSpinBtn->opacity = 1.0;
+    freeSpinBtn->spinTimerText = match::Localised("FREE_SPIN", QString());
+    emit freeSpinBtn->changed();
+    engine().tweens().start({.target = freeSpinBtn,
+                             .property = "angle",
+                             .to = -360.0,
+                             .duration = 15.0,
+                             .from = 0.0,
+                             .loop = engine::Loop::Restart});
+}
+
+engine::Task DashboardUIManager::DailyReward() {
+    engine::WaitUntil loaded{[] { return TrustedTimeLoaded(); }};
+    co_await loaded;
+    const std::int64_t now = TrustedNow();
+    switch (CheckDailyReward(now, SaveLoadData::GetLong(SHA_PREF::DAILY_REWARD_LOG))) {
+        case DailyRewardDecision::Offer:
+            dailyReward->Show();
+            SaveLoadData::SetLong(SHA_PREF::DAILY_REWARD_LOG, now);
+            break;
+        case DailyRewardDecision::StartAgain:
+            qCInfo(lcDashboard) << "the daily reward's window starts again";
+            SaveLoadData::SetLong(SHA_PREF::DAILY_REWARD_LOG, now);
+            break;
+        case DailyRewardDecision::Wait:
+            break;
+    }
+}
+
+void DashboardUIManager::FreeSpinBtnClick() {
+    if (!NetworkConnection::IsConnected()) {
+        Alerts::Show(QString::fromLatin1(Alerts::NO_CONNECTION_ALERT));
+        return;
+    }
+    spinManager->Show();
+}
+
+void DashboardUIManager::FreeSpinReward(int reward, bool isSpinAgainReward) {
+    flyCoins(QStringLiteral("freeSpinBtn"));
+    RewardCoins(kRewardDelay, reward);
+    if (!isSpinAgainReward)
+        StartSpinTimer();
+}
+
+void DashboardUIManager::RewardPoints(int reward, const QString& origin) {
+    flyCoins(origin);
+    RewardCoins(kRewardDelay, reward);
+}
+
+void DashboardUIManager::flyCoins(const QString& origin) {
+    coinFlightOrigin_ = origin;
+    ++coinFlights_;
+    emit changed();
 }
 
 void DashboardUIManager::ButtonItemClick(int index) {
@@ -232,6 +344,8 @@ void DashboardUIManager::PanelEnable(int index) {
         leaderboard->Setup();  // read again at every showing
     else if (index == 3)
         settings->Setup();
+    else if (index == 1)
+        storePanel->Show();
 }
 
 QVariantList DashboardUIManager::navButtonSizes() const {
@@ -306,9 +420,7 @@ void DashboardUIManager::OnShareReward(int coins) {
 }
 
 void DashboardUIManager::OnRewardedAdSuccess() {
-    ++coinFlights_;
-    emit changed();
-    RewardCoins(kRewardDelay, kWatchAdReward);
+    RewardPoints(kWatchAdReward, QStringLiteral("watchAdBtn"));
 }
 
 void DashboardUIManager::RewardCoins(double waitTime, int coins) {
@@ -321,7 +433,15 @@ engine::Task DashboardUIManager::RewardCoinsLater(double waitTime, int coins) {
     auto* wallet = UserWallet::Instance();
     if (!wallet->HasLoggedUser())
         co_return;
-    wallet->AddCoins(coins);
+    wallet->AddCoins(coins, [coins](bool ok) {
+        if (ok)
+            return;
+        qCWarning(lcDashboard).noquote() << "the reward of" << coins << "coins was not written";
+        SSTools::ShowMessage(match::Localised("REWARD_FAILED",
+                                              QStringLiteral("The coins could not be added. Please check your "
+                                                             "connection.")),
+                             SSTools::Position::bottom, SSTools::Time::threeSecond);
+    });
     qCInfo(lcDashboard).noquote() << "reward of" << coins << "coins";
 }
 

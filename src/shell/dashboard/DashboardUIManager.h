@@ -31,6 +31,10 @@ class PurchaseItemScript;
 
 namespace tavu::shell {
 
+class DailyReward;
+class SpiningManager;
+class StorePanelScript;
+
 using accounts::HeaderPanelUserProfile;
 using accounts::LoginManager;
 using accounts::PurchaseItemScript;
@@ -86,9 +90,28 @@ signals:
     void changed();
 };
 
+// The dashboard's free-spin button: dimmed with `spinTimerText` counting
+// down while no free spin is due, then bright and turning, one full turn
+// every 15 s, under the translation of "FREE_SPIN".
+class FreeSpinButton : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(double opacity MEMBER opacity NOTIFY changed)
+    Q_PROPERTY(double angle MEMBER angle NOTIFY angleChanged)
+    Q_PROPERTY(QString spinTimerText MEMBER spinTimerText NOTIFY changed)
+public:
+    using QObject::QObject;
+    double opacity = 1.0;
+    double angle = 0.0;  // degrees, counter-clockwise positive (a turn is 0 to -360)
+    QString spinTimerText;
+signals:
+    void changed();
+    void angleChanged();
+};
+
 // "DashboardScene": the main menu, its four mode buttons, the tab bar, the
 // header with the balances, the login page until an account is logged in,
-// the watch-an-ad reward, the back key and the quit panel.
+// the watch-an-ad reward, the free-spin wheel and the daily reward with the
+// coins they pay, the store tab, the back key and the quit panel.
 class DashboardUIManager : public engine::Component {
     Q_OBJECT
     Q_PROPERTY(QObject* matchEntry READ matchEntryObject CONSTANT)
@@ -110,6 +133,11 @@ class DashboardUIManager : public engine::Component {
     Q_PROPERTY(QVariantList navButtonSizes READ navButtonSizes NOTIFY changed)
     Q_PROPERTY(bool bannerShown READ bannerShown NOTIFY changed)
     Q_PROPERTY(int coinFlights READ coinFlights NOTIFY changed)
+    Q_PROPERTY(QString coinFlightOrigin READ coinFlightOrigin NOTIFY changed)
+    Q_PROPERTY(QObject* spinWheel READ spinWheelObject CONSTANT)
+    Q_PROPERTY(QObject* dailyReward READ dailyRewardObject CONSTANT)
+    Q_PROPERTY(QObject* freeSpinBtn READ freeSpinBtnObject CONSTANT)
+    Q_PROPERTY(QObject* store READ storeObject CONSTANT)
 public:
     static constexpr int kTabCount = 4;
     static constexpr int kTabSize = 160;
@@ -133,6 +161,10 @@ public:
     tournament::CustomTournamentScrollSnap* tournamentPanel;  // with the stages panel
     online::CustomCityScrollSnap* cityScroll;  // the city selection panel's carousel
     online::MatchMaking* matchMaking;          // the city selection and matching panels
+    SpiningManager* spinManager;
+    ::tavu::shell::DailyReward* dailyReward;
+    FreeSpinButton* freeSpinBtn;
+    StorePanelScript* storePanel;
     rtdb::DatabaseReference reference;
     std::optional<online::User> currentUser;
 
@@ -159,6 +191,7 @@ public:
     Q_INVOKABLE void SettingsBtnClick() { ButtonItemClick(3); }
     Q_INVOKABLE void ButtonItemClick(int index);
     Q_INVOKABLE void WatchAdBtnClick();
+    Q_INVOKABLE void FreeSpinBtnClick();
     // The back key.
     Q_INVOKABLE void BackPressed();
     Q_INVOKABLE void QuitGame();
@@ -171,12 +204,18 @@ public:
     void SetLoggedUserDetails();
     void RewardClaim(int coins) { RewardCoins(kRewardDelay, coins); }
     void RewardCoins(double waitTime, int coins);
+    // A spin ended on `reward`: the coins fly from the free-spin button and
+    // are paid; a free spin also restarts the countdown.
+    void FreeSpinReward(int reward, bool isSpinAgainReward);
+    // The coins of the daily reward fly from its panel and are paid.
+    void RewardPoints(int reward, const QString& origin);
 
     bool loginShown() const;
     int selectedTab() const { return selectedTab_; }
     QVariantList navButtonSizes() const;
     bool bannerShown() const { return bannerShown_; }
     int coinFlights() const { return coinFlights_; }
+    QString coinFlightOrigin() const { return coinFlightOrigin_; }
 
 signals:
     void changed();
@@ -186,6 +225,16 @@ private:
     void PanelEnable(int index);
     void ComingSoon();
     engine::Task RewardCoinsLater(double waitTime, int coins);
+    // The countdown on the free-spin button (restarted after every free spin).
+    void StartSpinTimer();
+    engine::Task NxtSpinTimer();
+    // Offers the daily reward when its window has come.
+    engine::Task DailyReward();
+    void flyCoins(const QString& origin);
+    QObject* spinWheelObject() const;
+    QObject* dailyRewardObject() const;
+    QObject* freeSpinBtnObject() const { return freeSpinBtn; }
+    QObject* storeObject() const;
     QObject* matchEntryObject() const;
     QObject* loginObject() const;
     QObject* headerObject() const;
@@ -203,6 +252,9 @@ private:
     int selectedTab_ = 0;
     bool bannerShown_ = false;
     int coinFlights_ = 0;
+    QString coinFlightOrigin_;
+    engine::TaskId spinTimerTask_;
+    engine::TaskId dailyRewardTask_;
     inline static DashboardUIManager* instance_ = nullptr;
 };
 

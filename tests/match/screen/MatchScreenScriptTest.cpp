@@ -21,7 +21,9 @@ protected:
     std::pair<int, QString> play(const QString& body) {
         QFile f(dir.filePath(QStringLiteral("match.tavu")));
         EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Text));
-        f.write("wait 4.5\ntap guestBtn\nwait 1\ntap guestLoginBtn\nwait 1.5\ntap tutorialSkipBtn\nwait 1\n");
+        // A new account's first visit offers the daily reward: closed here.
+        f.write("wait 4.5\ntap guestBtn\nwait 1\ntap guestLoginBtn\nwait 1.5\ntap tutorialSkipBtn\nwait 1\n"
+                "tap closeBtn\n");
         f.write(body.toUtf8());
         f.close();
         QProcess p;

@@ -127,6 +127,7 @@ void makeScenes(Output& out, const QString& fontFamily);
 void makeUi(Output& out, const QString& fontFamily);
 void makeTabPictures(Output& out);  // tiles and icons of the dashboard tabs; called by makeUi
 void makeAlertBadges(Output& out);  // the pictures in the alerts' badges; called by makeUi
+void makeStorePictures(Output& out);  // the store's and the rewards' marks; called by makeUi
 void makeSounds(Output& out);
 
 }  // namespace assetgen

@@ -447,6 +447,7 @@ void makeUi(Output& out, const QString& fontFamily) {
     out.savePng(QStringLiteral("UI/hand.png"), hand());
     makeTabPictures(out);
     makeAlertBadges(out);
+    makeStorePictures(out);
 }
 
 }  // namespace assetgen

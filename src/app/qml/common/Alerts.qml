@@ -14,6 +14,7 @@ Item {
     readonly property var templates: ({
         "UI_No_Internet_Alert": "NoConnectionAlert.qml",
         "UI_No_Enough_Coins": "NotEnoughCoinsAlert.qml",
+        "UI_No_Enough_Cash": "NotEnoughCashAlert.qml",
         "UI_Update_Alert": "UpdateAlert.qml"
     })
 

@@ -10,6 +10,8 @@ Item {
     property string folder
     property url source: address ? "image://tavucache/" + folder + encodeURIComponent(address) : ""
     property url placeholder
+    // The placeholder turns while the picture loads (a loading mark).
+    property bool spinPlaceholder: false
     property int fillMode: Image.PreserveAspectFit
     readonly property bool ready: picture.status === Image.Ready
     readonly property alias status: picture.status
@@ -41,5 +43,10 @@ Item {
         source: root.placeholder
         fillMode: Image.PreserveAspectFit
         visible: !root.ready
+        RotationAnimator on rotation {
+            from: 0; to: 360; duration: 1400
+            loops: Animation.Infinite
+            running: root.spinPlaceholder && !root.ready
+        }
     }
 }

@@ -6,10 +6,13 @@ import "../leaderboard"
 import "../settings"
 import "../tournament"
 import "../online"
+import "../rewards"
+import "../store"
 
-// "DashboardScene": the header of balances, the four mode buttons and the
-// watch-an-ad reward on the home tab, the store, leaderboard and settings
-// tabs, the login page until an account is logged in, and the quit panel.
+// "DashboardScene": the header of balances, the four mode buttons, the
+// watch-an-ad reward and the free-spin button on the home tab, the store,
+// leaderboard and settings tabs, the login page until an account is logged
+// in, the free-spin wheel and the daily reward, and the quit panel.
 Item {
     id: screen
     property QtObject controller
@@ -59,6 +62,14 @@ Item {
                     y: 230
                 }
 
+                FreeSpinButton {
+                    id: freeSpin
+                    visible: page.dashboard.dashboardMainPanel
+                    x: 36; y: 226
+                    button: page.dashboard.freeSpinBtn
+                    onClicked: page.dashboard.FreeSpinBtnClick()
+                }
+
                 Column {
                     objectName: "dashboardMainPanel"
                     visible: page.dashboard.dashboardMainPanel
@@ -86,6 +97,7 @@ Item {
                     }
                     Item { width: 1; height: 10 }
                     Rectangle {
+                        id: watchAd
                         objectName: "watchAdBtn"
                         anchors.horizontalCenter: parent.horizontalCenter
                         // Wide enough for the longest translation, never wider than the buttons.
@@ -115,28 +127,12 @@ Item {
                 }
             }
 
-            // The store: its screen comes with its own work.
-            Panel {
-                objectName: "StorePanel"
+            StorePanel {
                 visible: page.dashboard.selectedTab === 1
-                width: 900; height: 700
-                anchors.centerIn: parent
-                Column {
-                    anchors.centerIn: parent
-                    spacing: 30
-                    TavuText {
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        text: Lang.t("STORE", "Store")
-                        color: "#23305E"
-                        font.pixelSize: 84
-                    }
-                    TavuText {
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        text: Lang.t("COMING_SOON", "Coming soon!")
-                        color: "#6B3FA0"
-                        font.pixelSize: 52
-                    }
-                }
+                store: page.dashboard.store
+                x: 30; y: 230
+                width: parent.width - 60
+                height: parent.height - y - 320
             }
 
             LeaderboardPanel {
@@ -178,7 +174,15 @@ Item {
                 matching: page.dashboard.matchMaking
                 z: 35
             }
+            SpinPanel { wheel: page.dashboard.spinWheel }
+            DailyRewardPanel { id: dailyPanel; reward: page.dashboard.dailyReward }
             QuitPanel { dashboard: page.dashboard }
+            CoinFlight {
+                flights: page.dashboard.coinFlights
+                origin: page.dashboard.coinFlightOrigin === "freeSpinBtn" ? freeSpin
+                      : page.dashboard.coinFlightOrigin === "dailyRewardPanel" ? dailyPanel : watchAd
+                target: headerBar.coinsPill
+            }
             Toast { tools: page.dashboard.toast }
         }
     }

@@ -6,6 +6,8 @@ import "../common"
 Item {
     id: bar
     required property QtObject header
+    // Where the coins of a reward fly to.
+    readonly property Item coinsPill: pills.count > 0 ? pills.itemAt(0) : null
     width: parent.width
     height: 190
 
@@ -47,6 +49,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 24
         Repeater {
+            id: pills
             model: [
                 { name: "coinsText", icon: "qrc:/UI/coin.png", value: bar.header.coinsText },
                 { name: "cashText", icon: "qrc:/UI/cash.png", value: bar.header.cashText }
