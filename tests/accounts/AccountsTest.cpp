@@ -23,6 +23,7 @@
 #include "shell/store/SHA_PREF.h"
 #include "shell/store/SaveLoadData.h"
 
+#include "support/EngineLoop.h"
 #include "support/http_client.h"
 #include "support/test_server.h"
 
@@ -150,22 +151,9 @@ protected:
 
     // Frames and network answers until `done` holds.
     bool runUntil(const std::function<bool()>& done, int timeoutMs = 8000) {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done()) {
-            if (clock.elapsed() > timeoutMs)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            engine->advance(1.0 / 60.0);
-        }
-        return true;
+        return test::RunUntil(*engine, done, timeoutMs);
     }
-    void run(double seconds) {
-        for (double t = 0; t < seconds; t += 1.0 / 60.0) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-            engine->advance(1.0 / 60.0);
-        }
-    }
+    void run(double seconds) { test::RunFor(*engine, seconds); }
 
     std::optional<online::User> copy() const { return UserWallet::GetUser(); }
 

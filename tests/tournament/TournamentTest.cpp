@@ -7,7 +7,9 @@
 #include "accounts/SSTools.h"
 #include "engine/Engine.h"
 #include "engine/ScreenManager.h"
+#include "match/controller/GameScript.h"
 #include "match/controller/MatchScreen.h"
+#include "match/controller/PlayerMovementScript.h"
 #include "match/session/GameSession.h"
 #include "online/DatabaseService.h"
 #include "online/GameManager.h"
@@ -21,7 +23,8 @@
 #include "tournament/TournamentManager.h"
 #include "tournament/TournamentScreens.h"
 
-#include "support/http_client.h"
+#include "support/EngineLoop.h"
+#include "support/GameScriptRun.h"
 #include "support/test_server.h"
 
 #include <QCoreApplication>
@@ -82,22 +85,9 @@ protected:
     }
 
     bool runUntil(const std::function<bool()>& done, int timeoutMs = 8000) {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done()) {
-            if (clock.elapsed() > timeoutMs)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            engine->advance(1.0 / 60.0);
-        }
-        return true;
+        return test::RunUntil(*engine, done, timeoutMs);
     }
-    void run(double seconds) {
-        for (double t = 0; t < seconds; t += 1.0 / 60.0) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-            engine->advance(1.0 / 60.0);
-        }
-    }
+    void run(double seconds) { test::RunFor(*engine, seconds); }
 
     void login() {
         auto* page = new accounts::LoginManager(engine.get());
@@ -116,13 +106,7 @@ protected:
     }
     std::int64_t deviceCoins() const { return UserWallet::Instance()->HeldCoins(); }
     std::int64_t serverCoins() {
-        std::string token;
-        tavudb::test::runTavuDb({"--admin-token", "--data", data.path()}, &token);
-        while (!token.empty() && (token.back() == '\n' || token.back() == '\r'))
-            token.pop_back();
-        auto reply =
-            tavudb::test::httpRequest(server->port(), "GET", "/users/" + userId + "/coins.json?auth=" + token);
-        const auto j = nlohmann::json::parse(reply.body, nullptr, false);
+        const auto j = test::ReadAsOperator(data.path(), server->port(), "/users/" + userId + "/coins");
         return j.is_number_integer() ? j.get<std::int64_t>() : -1;
     }
     // Waits until the server holds what the device holds.
@@ -447,6 +431,29 @@ TEST_F(TournamentTest, AnEntryInterruptedAfterItsFeeIsFinishedAtTheNextStart) {
         EXPECT_EQ(rows("tournaments").size(), c.rowsAfter);
         EXPECT_EQ(deviceCoins(), coins);
     }
+}
+
+TEST_F(TournamentTest, AForfeitedMatchIsNotSavedAndStaysPlayable) {
+    auto* list = openList();
+    enter(list, 0);
+    auto* stages = stagesOf(list);
+    row(stages, 0, 0)->PlayGame();
+    match::MatchScreen* screen = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        screen = qobject_cast<match::MatchScreen*>(engine->screens().controller());
+        return screen && screen->gameScript->isGameReadyToPlay;
+    }, 20000));
+    EXPECT_EQ(screen->gameScript->gameMode.toStdString(), "tournamentcpu");
+    screen->movementScript->OpponentWonTheMatch();  // the third time-out
+    run(2.0);
+    EXPECT_TRUE(screen->gameScript->winSplashScreen);
+    EXPECT_TRUE(rows("tournament_lvls").empty());
+
+    auto* dashboard = new shell::DashboardUIManager(engine.get());
+    dashboard->SetupInitialPanels();
+    auto* back = stagesOf(dashboard->tournamentPanel);
+    EXPECT_EQ(row(back, 0, 0)->playText, "Play");
+    EXPECT_TRUE(row(back, 0, 0)->interactive);
 }
 
 }  // namespace
