@@ -23,6 +23,7 @@
 #include "tournament/TournamentManager.h"
 #include "tournament/TournamentScreens.h"
 
+#include "shell/LogCapture.h"
 #include "support/EngineLoop.h"
 #include "support/GameScriptRun.h"
 #include "support/test_server.h"
@@ -55,6 +56,7 @@ protected:
         server = std::make_unique<tavudb::test::TestServer>(
             data.path(), std::vector<std::string>{"--seed", TAVU_DB_SEED_DIR, "--rules", TAVU_DB_RULES});
         ASSERT_TRUE(server->running()) << server->output();
+        serverUrl = "http://127.0.0.1:" + std::to_string(server->port());
         SqliteHelper::SetFolder(profile.path().toStdString());
         store = std::make_unique<ScopedPreferenceStore>(std::make_shared<prefs::MemoryPreferenceStore>(), "device-t");
         restart();
@@ -67,7 +69,8 @@ protected:
         match::GameSession::instance().reset();
     }
 
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(server->port()); }
+    std::string serverUrl;
+    std::string url() const { return serverUrl; }
 
     // The game starts again on the same install (same store and file).
     void restart() {
@@ -253,6 +256,32 @@ TEST_F(TournamentTest, TooFewCoinsOrNoNetworkTakeNothing) {
     list->OnItemClick();
     EXPECT_EQ(alerts(Alerts::NO_CONNECTION_ALERT), 1);
     EXPECT_FALSE(list->ui_ConfirmAlertPanel);
+
+    // The stage click checks the network, then the coins.
+    auto* stages = list->ui_TournamentLevelsPanel;
+    TournamentManager::instance()->tournament = list->cards[0]->tournament;
+    stages->Show();
+    stages->OnItemClick();
+    EXPECT_EQ(alerts(Alerts::NO_CONNECTION_ALERT), 2);
+    NetworkConnection::setReachability({});
+    stages->OnItemClick();
+    EXPECT_EQ(alerts(Alerts::NO_ENOUGH_COINS), 2);
+}
+
+TEST_F(TournamentTest, AFailedCatalogueReadKeepsTheLoadingPanelUp) {
+    server.reset();  // nothing answers, nothing is mirrored
+    restart();
+    testing::LogCapture log;
+    auto* list = new CustomTournamentScrollSnap(engine.get());
+    list->Show();
+    const auto failed = [&] {
+        return std::any_of(log.all().begin(), log.all().end(),
+                           [](const auto& line) { return line.text.starts_with("Fail To Load"); });
+    };
+    EXPECT_TRUE(runUntil(failed, 15000)) << "no \"Fail To Load\"";
+    EXPECT_TRUE(list->ui_LoadingPanel);
+    EXPECT_FALSE(list->loaded());
+    EXPECT_TRUE(list->cards.empty());
 }
 
 TEST_F(TournamentTest, APlayedMatchShowsItsResultAndTheStageOpensOnReturn) {

@@ -168,6 +168,8 @@ Item {
             spacing: 40
             TavuButton {
                 objectName: "PlayAgainButton"
+                // A tournament match is played once; its stages are the way on.
+                visible: result.game.gameMode !== "tournamentcpu"
                 width: 400; height: 140
                 tone: "green"
                 text: Lang.t("PLAY_AGAIN", "Play Again")
