@@ -8,7 +8,8 @@
 // Each table object opens its own connection when constructed (and creates
 // its table when missing); callers close it after their statement or two.
 // Failures (a locked, unreadable or damaged file, a full disk) are thrown as
-// SQLite::Exception; the screens catch them (see StoreGuard).
+// SQLite::Exception; the tournament screens and manager catch them and
+// show the player a try-again toast.
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
