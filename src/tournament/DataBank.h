@@ -8,7 +8,8 @@
 // Each table object opens its own connection when constructed (and creates
 // its table when missing); callers close it after their statement or two.
 // Failures (a locked, unreadable or damaged file, a full disk) are thrown as
-// SQLite::Exception; the screens catch them (see StoreGuard).
+// SQLite::Exception; the tournament screens and manager catch them and
+// show the player a try-again toast.
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -45,6 +46,11 @@ int ColumnInt(const Reader& reader, int index);
 class SqliteHelper {
 public:
     static constexpr const char* database_name = "tavu";
+    // The columns both tables have.
+    static constexpr const char* KEY_ID = "id";
+    static constexpr const char* KEY_TOURNAMENT_ID = "tournament_id";
+    static constexpr const char* KEY_STATUS = "status";
+    static constexpr const char* KEY_TIME = "timestamp";
 
     // The folder holding the file (the profile's folder); set once at start.
     static void SetFolder(std::string folder);
@@ -81,10 +87,6 @@ protected:
 class TournamentsDB : public SqliteHelper {
 public:
     static constexpr const char* TABLE_NAME = "tournaments";
-    static constexpr const char* KEY_ID = "id";
-    static constexpr const char* KEY_TOURNAMENT_ID = "tournament_id";
-    static constexpr const char* KEY_STATUS = "status";
-    static constexpr const char* KEY_TIME = "timestamp";
 
     TournamentsDB();
 
@@ -110,12 +112,8 @@ public:
 class TournamentLevelsDB : public SqliteHelper {
 public:
     static constexpr const char* TABLE_NAME = "tournament_lvls";
-    static constexpr const char* KEY_ID = "id";
-    static constexpr const char* KEY_TOURNAMENT_ID = "tournament_id";
     static constexpr const char* KEY_LEVEL_ID = "lvl_id";
     static constexpr const char* KEY_MATCH_ID = "match_id";
-    static constexpr const char* KEY_STATUS = "status";
-    static constexpr const char* KEY_TIME = "timestamp";
 
     TournamentLevelsDB();
 

@@ -81,7 +81,6 @@ TournamentManager::Entry TournamentManager::EnterTournament(const Tournament& ch
             store.close();
             return Entry::NotEnoughCoins;
         }
-        tournament = chosen;
         const std::int64_t before = wallet->HeldCoins();
         // The journal goes first: a run that dies after the fee finishes the
         // entry when it starts again (RecoverPendingEntry).
@@ -98,6 +97,7 @@ TournamentManager::Entry TournamentManager::EnterTournament(const Tournament& ch
         }
         SaveLoadData::Clear(ENTRY_PENDING_KEY);
         store.close();
+        tournament = chosen;
         qCInfo(lcTournament).noquote() << "entered tournament" << chosen.id << "for" << chosen.entryFee << "coins";
         return Entry::Entered;
     } catch (const std::exception& error) {

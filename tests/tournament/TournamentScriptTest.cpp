@@ -4,12 +4,9 @@
 // taken and the profile's SQLite file the two rows.
 #include "platform/prefs/SettingsPreferenceStore.h"
 
-#include "support/http_client.h"
-#include "support/test_server.h"
+#include "support/GameScriptRun.h"
 
 #include <QDir>
-#include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -18,47 +15,8 @@
 
 namespace {
 
-class TournamentScriptTest : public ::testing::Test {
+class TournamentScriptTest : public tavu::test::GameScriptTest {
 protected:
-    QTemporaryDir dir;
-    tavudb::test::TempDir data;
-    std::unique_ptr<tavudb::test::TestServer> server;
-
-    void SetUp() override {
-        server = std::make_unique<tavudb::test::TestServer>(
-            data.path(), std::vector<std::string>{"--rules", TAVU_DB_RULES, "--seed", TAVU_DB_SEED_DIR});
-        ASSERT_TRUE(server->running()) << server->output();
-    }
-
-    // `matchSeed` fixes the toss and the computer's draws (TAVU_MATCH_SEED).
-    std::pair<int, QString> play(const QString& body, const QString& matchSeed) {
-        QFile f(dir.filePath(QStringLiteral("run.tavu")));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Text));
-        f.write(body.toUtf8());
-        f.close();
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TAVU_MATCH_SEED"), matchSeed);
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(TAVU_EXECUTABLE),
-                {"--offscreen", "--no-audio", "--profile-root", dir.filePath(QStringLiteral("profiles")),
-                 "--time-scale", "3", "--server", QStringLiteral("http://127.0.0.1:%1").arg(server->port()),
-                 "--script", f.fileName()});
-        const bool finished = p.waitForFinished(180000);
-        EXPECT_TRUE(finished) << "the game did not quit";
-        return {finished && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                QString::fromUtf8(p.readAllStandardError())};
-    }
-
-    nlohmann::json users() {
-        std::string token;
-        tavudb::test::runTavuDb({"--admin-token", "--data", data.path()}, &token);
-        while (!token.empty() && (token.back() == '\n' || token.back() == '\r'))
-            token.pop_back();
-        return nlohmann::json::parse(
-            tavudb::test::httpRequest(server->port(), "GET", "/users.json?auth=" + token).body, nullptr, false);
-    }
-
     std::vector<std::string> rows(const std::string& table) {
         SQLite::Database db(dir.filePath(QStringLiteral("profiles/default/tavu")).toStdString(),
                             SQLite::OPEN_READONLY);

@@ -7,7 +7,9 @@
 #include "accounts/SSTools.h"
 #include "engine/Engine.h"
 #include "engine/ScreenManager.h"
+#include "match/controller/GameScript.h"
 #include "match/controller/MatchScreen.h"
+#include "match/controller/PlayerMovementScript.h"
 #include "match/session/GameSession.h"
 #include "online/DatabaseService.h"
 #include "online/GameManager.h"
@@ -21,7 +23,9 @@
 #include "tournament/TournamentManager.h"
 #include "tournament/TournamentScreens.h"
 
-#include "support/http_client.h"
+#include "shell/LogCapture.h"
+#include "support/EngineLoop.h"
+#include "support/GameScriptRun.h"
 #include "support/test_server.h"
 
 #include <QCoreApplication>
@@ -52,6 +56,7 @@ protected:
         server = std::make_unique<tavudb::test::TestServer>(
             data.path(), std::vector<std::string>{"--seed", TAVU_DB_SEED_DIR, "--rules", TAVU_DB_RULES});
         ASSERT_TRUE(server->running()) << server->output();
+        serverUrl = "http://127.0.0.1:" + std::to_string(server->port());
         SqliteHelper::SetFolder(profile.path().toStdString());
         store = std::make_unique<ScopedPreferenceStore>(std::make_shared<prefs::MemoryPreferenceStore>(), "device-t");
         restart();
@@ -64,7 +69,8 @@ protected:
         match::GameSession::instance().reset();
     }
 
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(server->port()); }
+    std::string serverUrl;
+    std::string url() const { return serverUrl; }
 
     // The game starts again on the same install (same store and file).
     void restart() {
@@ -82,22 +88,9 @@ protected:
     }
 
     bool runUntil(const std::function<bool()>& done, int timeoutMs = 8000) {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done()) {
-            if (clock.elapsed() > timeoutMs)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            engine->advance(1.0 / 60.0);
-        }
-        return true;
+        return test::RunUntil(*engine, done, timeoutMs);
     }
-    void run(double seconds) {
-        for (double t = 0; t < seconds; t += 1.0 / 60.0) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-            engine->advance(1.0 / 60.0);
-        }
-    }
+    void run(double seconds) { test::RunFor(*engine, seconds); }
 
     void login() {
         auto* page = new accounts::LoginManager(engine.get());
@@ -116,13 +109,7 @@ protected:
     }
     std::int64_t deviceCoins() const { return UserWallet::Instance()->HeldCoins(); }
     std::int64_t serverCoins() {
-        std::string token;
-        tavudb::test::runTavuDb({"--admin-token", "--data", data.path()}, &token);
-        while (!token.empty() && (token.back() == '\n' || token.back() == '\r'))
-            token.pop_back();
-        auto reply =
-            tavudb::test::httpRequest(server->port(), "GET", "/users/" + userId + "/coins.json?auth=" + token);
-        const auto j = nlohmann::json::parse(reply.body, nullptr, false);
+        const auto j = test::ReadAsOperator(data.path(), server->port(), "/users/" + userId + "/coins");
         return j.is_number_integer() ? j.get<std::int64_t>() : -1;
     }
     // Waits until the server holds what the device holds.
@@ -269,6 +256,32 @@ TEST_F(TournamentTest, TooFewCoinsOrNoNetworkTakeNothing) {
     list->OnItemClick();
     EXPECT_EQ(alerts(Alerts::NO_CONNECTION_ALERT), 1);
     EXPECT_FALSE(list->ui_ConfirmAlertPanel);
+
+    // The stage click checks the network, then the coins.
+    auto* stages = list->ui_TournamentLevelsPanel;
+    TournamentManager::instance()->tournament = list->cards[0]->tournament;
+    stages->Show();
+    stages->OnItemClick();
+    EXPECT_EQ(alerts(Alerts::NO_CONNECTION_ALERT), 2);
+    NetworkConnection::setReachability({});
+    stages->OnItemClick();
+    EXPECT_EQ(alerts(Alerts::NO_ENOUGH_COINS), 2);
+}
+
+TEST_F(TournamentTest, AFailedCatalogueReadKeepsTheLoadingPanelUp) {
+    server.reset();  // nothing answers, nothing is mirrored
+    restart();
+    testing::LogCapture log;
+    auto* list = new CustomTournamentScrollSnap(engine.get());
+    list->Show();
+    const auto failed = [&] {
+        return std::any_of(log.all().begin(), log.all().end(),
+                           [](const auto& line) { return line.text.starts_with("Fail To Load"); });
+    };
+    EXPECT_TRUE(runUntil(failed, 15000)) << "no \"Fail To Load\"";
+    EXPECT_TRUE(list->ui_LoadingPanel);
+    EXPECT_FALSE(list->loaded());
+    EXPECT_TRUE(list->cards.empty());
 }
 
 TEST_F(TournamentTest, APlayedMatchShowsItsResultAndTheStageOpensOnReturn) {
@@ -447,6 +460,29 @@ TEST_F(TournamentTest, AnEntryInterruptedAfterItsFeeIsFinishedAtTheNextStart) {
         EXPECT_EQ(rows("tournaments").size(), c.rowsAfter);
         EXPECT_EQ(deviceCoins(), coins);
     }
+}
+
+TEST_F(TournamentTest, AForfeitedMatchIsNotSavedAndStaysPlayable) {
+    auto* list = openList();
+    enter(list, 0);
+    auto* stages = stagesOf(list);
+    row(stages, 0, 0)->PlayGame();
+    match::MatchScreen* screen = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        screen = qobject_cast<match::MatchScreen*>(engine->screens().controller());
+        return screen && screen->gameScript->isGameReadyToPlay;
+    }, 20000));
+    EXPECT_EQ(screen->gameScript->gameMode.toStdString(), "tournamentcpu");
+    screen->movementScript->OpponentWonTheMatch();  // the third time-out
+    run(2.0);
+    EXPECT_TRUE(screen->gameScript->winSplashScreen);
+    EXPECT_TRUE(rows("tournament_lvls").empty());
+
+    auto* dashboard = new shell::DashboardUIManager(engine.get());
+    dashboard->SetupInitialPanels();
+    auto* back = stagesOf(dashboard->tournamentPanel);
+    EXPECT_EQ(row(back, 0, 0)->playText, "Play");
+    EXPECT_TRUE(row(back, 0, 0)->interactive);
 }
 
 }  // namespace

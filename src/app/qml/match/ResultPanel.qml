@@ -217,6 +217,8 @@ Item {
             spacing: 24
             TavuButton {
                 objectName: "PlayAgainButton"
+                // A tournament match is played once; its stages are the way on.
+                visible: result.game.gameMode !== "tournamentcpu"
                 width: 290; height: 140
                 tone: "green"
                 text: Lang.t("PLAY_AGAIN", "Play Again")
