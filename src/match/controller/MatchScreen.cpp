@@ -13,6 +13,7 @@
 #include "match/timer/CoinAnims.h"
 #include "match/timer/OfflineTimerController.h"
 #include "match/timer/PenaltyManager.h"
+#include "shell/sound/SoundSwitches.h"
 #include "shell/startup/SCENE_CONSTANTS.h"
 #include "platform/assets/assets.h"
 
@@ -92,6 +93,8 @@ MatchScreen::MatchScreen(GameScript::GAME_MODE mode, QObject* parent) : QObject(
         cells[i]->PlaceItem(item);
     }
     dragIcon = new Sprite(this);
+    musicControl = new MusicControl(this);
+    vibrationControl = new VibrationControl(this);
     dragIcon->setObjectName(QStringLiteral("Icon"));
     dragIcon->setVisible(false);
 }
@@ -103,6 +106,12 @@ QObject* MatchScreen::winnerObject() const {
 }
 QObject* MatchScreen::offlineTimerObject() const {
     return offlineTimer;
+}
+QObject* MatchScreen::musicControlObject() const {
+    return musicControl;
+}
+QObject* MatchScreen::vibrationControlObject() const {
+    return vibrationControl;
 }
 QObject* MatchScreen::coinSkipObject() const {
     return coinSkipAnim;

@@ -14,6 +14,11 @@
 #include <functional>
 #include <memory>
 
+namespace tavu {
+class MusicControl;
+class VibrationControl;
+}  // namespace tavu
+
 namespace tavu::cpu {
 class RandomSource;
 }
@@ -42,6 +47,8 @@ class MatchScreen : public QObject {
     Q_PROPERTY(QObject* offlineTimer READ offlineTimerObject CONSTANT)
     Q_PROPERTY(QObject* coinSkip READ coinSkipObject CONSTANT)
     Q_PROPERTY(QObject* dragIcon READ dragIconObject CONSTANT)
+    Q_PROPERTY(QObject* musicControl READ musicControlObject CONSTANT)
+    Q_PROPERTY(QObject* vibrationControl READ vibrationControlObject CONSTANT)
     Q_PROPERTY(QString screenName READ screenName CONSTANT)
 public:
     MatchScreen(GameScript::GAME_MODE mode, QObject* parent = nullptr);
@@ -63,6 +70,8 @@ public:
     QList<DragAndDropCellScript*> cells;
     QList<DragAndDropItemScript*> items;
     Sprite* dragIcon = nullptr;
+    MusicControl* musicControl = nullptr;          // the in-match menu's switches
+    VibrationControl* vibrationControl = nullptr;
 
     cpu::RandomSource& random() { return *random_; }
 
@@ -84,6 +93,8 @@ private:
     QObject* offlineTimerObject() const;
     QObject* coinSkipObject() const;
     QObject* dragIconObject() const { return dragIcon; }
+    QObject* musicControlObject() const;
+    QObject* vibrationControlObject() const;
 
     GameScript::GAME_MODE mode_;
     std::unique_ptr<cpu::RandomSource> ownRandom_;
