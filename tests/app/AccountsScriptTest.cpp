@@ -136,11 +136,7 @@ TEST_F(AccountsScriptTest, LeaderboardProfileAndSettingsOnAFreshProfile) {
         players[id] = {{"id", id}, {"name", "Rival " + std::to_string(i)}, {"coins", 5000 - 500 * i},
                        {"cash", 0}, {"avaterId", 102 + i}, {"loginType", 1}};
     }
-    std::string token;
-    tavudb::test::runTavuDb({"--admin-token", "--data", data.path()}, &token);
-    while (!token.empty() && (token.back() == '\n' || token.back() == '\r'))
-        token.pop_back();
-    tavudb::test::httpRequest(server->port(), "PATCH", "/users.json?auth=" + token, players.dump());
+    tavudb::test::httpRequest(server->port(), "PATCH", "/users.json?auth=" + adminToken(), players.dump());
 
     auto [code, errors] = play(QStringLiteral("wait 4.5\n"
                                               "tap guestBtn\n"

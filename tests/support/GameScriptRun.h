@@ -46,12 +46,18 @@ inline std::pair<int, QString> RunGameScript(const QString& executable, const QS
             QString::fromUtf8(p.readAllStandardError())};
 }
 
-// The value at `path` (e.g. "/users") as the operator reads it.
-inline nlohmann::json ReadAsOperator(const std::string& dataDir, int serverPort, const std::string& path) {
+// An operator's token for the server with the data folder `dataDir`.
+inline std::string OperatorToken(const std::string& dataDir) {
     std::string token;
     tavudb::test::runTavuDb({"--admin-token", "--data", dataDir}, &token);
     while (!token.empty() && (token.back() == '\n' || token.back() == '\r'))
         token.pop_back();
+    return token;
+}
+
+// The value at `path` (e.g. "/users") as the operator reads it.
+inline nlohmann::json ReadAsOperator(const std::string& dataDir, int serverPort, const std::string& path) {
+    const std::string token = OperatorToken(dataDir);
     return nlohmann::json::parse(
         tavudb::test::httpRequest(serverPort, "GET", path + ".json?auth=" + token).body, nullptr, false);
 }
@@ -76,6 +82,7 @@ protected:
         return RunGameScript(QStringLiteral(TAVU_EXECUTABLE), dir.path(), server->port(), body, matchSeed);
     }
     nlohmann::json users() { return ReadAsOperator(data.path(), server->port(), "/users"); }
+    std::string adminToken() { return OperatorToken(data.path()); }
 };
 #endif
 

@@ -15,6 +15,7 @@
 #include "match/timer/CoinAnims.h"
 #include "match/timer/OfflineTimerController.h"
 #include "match/timer/PenaltyManager.h"
+#include "shell/sound/SoundSwitches.h"
 #include "shell/startup/SCENE_CONSTANTS.h"
 #include "platform/assets/assets.h"
 
@@ -98,6 +99,8 @@ MatchScreen::MatchScreen(GameScript::GAME_MODE mode, QObject* parent) : QObject(
         cells[i]->PlaceItem(item);
     }
     dragIcon = new Sprite(this);
+    musicControl = new MusicControl(this);
+    vibrationControl = new VibrationControl(this);
     dragIcon->setObjectName(QStringLiteral("Icon"));
     dragIcon->setVisible(false);
 }
@@ -118,6 +121,12 @@ QObject* MatchScreen::hintObject() const {
 }
 QObject* MatchScreen::recorderObject() const {
     return recorder;
+}
+QObject* MatchScreen::musicControlObject() const {
+    return musicControl;
+}
+QObject* MatchScreen::vibrationControlObject() const {
+    return vibrationControl;
 }
 QObject* MatchScreen::coinSkipObject() const {
     return coinSkipAnim;

@@ -14,6 +14,11 @@
 #include <functional>
 #include <memory>
 
+namespace tavu {
+class MusicControl;
+class VibrationControl;
+}  // namespace tavu
+
 namespace tavu::cpu {
 class RandomSource;
 }
@@ -48,6 +53,8 @@ class MatchScreen : public QObject {
     Q_PROPERTY(QObject* dragIcon READ dragIconObject CONSTANT)
     Q_PROPERTY(QObject* hint READ hintObject CONSTANT)
     Q_PROPERTY(QObject* recorder READ recorderObject CONSTANT)
+    Q_PROPERTY(QObject* musicControl READ musicControlObject CONSTANT)
+    Q_PROPERTY(QObject* vibrationControl READ vibrationControlObject CONSTANT)
     Q_PROPERTY(QString screenName READ screenName CONSTANT)
 public:
     MatchScreen(GameScript::GAME_MODE mode, QObject* parent = nullptr);
@@ -72,6 +79,8 @@ public:
     QList<DragAndDropCellScript*> cells;
     QList<DragAndDropItemScript*> items;
     Sprite* dragIcon = nullptr;
+    MusicControl* musicControl = nullptr;          // the in-match menu's switches
+    VibrationControl* vibrationControl = nullptr;
 
     cpu::RandomSource& random() { return *random_; }
 
@@ -96,6 +105,8 @@ private:
     QObject* dragIconObject() const { return dragIcon; }
     QObject* hintObject() const;
     QObject* recorderObject() const;
+    QObject* musicControlObject() const;
+    QObject* vibrationControlObject() const;
 
     GameScript::GAME_MODE mode_;
     std::unique_ptr<cpu::RandomSource> ownRandom_;

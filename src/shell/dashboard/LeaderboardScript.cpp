@@ -98,11 +98,14 @@ void LeaderboardScript::ClearChildren(std::vector<online::HighScore> list) {
 }
 
 void LeaderboardScript::DestroyAllChildren() {
-    while (!userList.empty()) {
-        delete userList.back();
-        userList.pop_back();
-    }
+    // The screen lets go of the rows first; they are deleted after the event.
+    std::vector<HighScoreScript*> old;
+    old.swap(userList);
     emit changed();
+    while (!old.empty()) {
+        old.back()->deleteLater();
+        old.pop_back();
+    }
 }
 
 void LeaderboardScript::Leaderboard(const std::vector<online::HighScore>& list) {

@@ -121,6 +121,10 @@ void SettingsScript::Setup() {
     if (loggedUser) {
         profileImage_ = accounts::HeaderPanelUserProfile::ProfileImage(*loggedUser);
         userName_ = QString::fromStdString(loggedUser->name.value_or(std::string()));
+    } else {
+        // Not logged in yet: the first avatar and the word for a player.
+        profileImage_ = AVATAR_ASSETS::GetMyAvatar(AVATAR_ASSETS::avatars().begin()->first).toString();
+        userName_ = match::Localised("PLAYER", QStringLiteral("Player"));
     }
     soundOff_ = SaveLoadData::GetBoolean(SHA_PREF::IS_SOUND_OFF);
     sfxOff_ = SaveLoadData::GetBoolean(SHA_PREF::IS_SFX_OFF);

@@ -1,6 +1,7 @@
 #include "shell/dashboard/UrlOpener.h"
 
 #include <QDesktopServices>
+#include <QHash>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -17,7 +18,15 @@ public:
         if (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
             scheme == QLatin1String("mailto"))
             return true;
-        // The freedesktop registry of scheme handlers.
+        auto known = handlers_.constFind(scheme);
+        if (known == handlers_.cend())
+            known = handlers_.insert(scheme, HasHandler(scheme));
+        return *known;
+    }
+
+private:
+    // The freedesktop registry of scheme handlers.
+    static bool HasHandler(const QString& scheme) {
         const QString query = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
         if (query.isEmpty())
             return false;
@@ -28,6 +37,8 @@ public:
             return false;
         return process.exitCode() == 0 && !process.readAllStandardOutput().trimmed().isEmpty();
     }
+
+    mutable QHash<QString, bool> handlers_;  // asked once per run
 };
 
 IUrlOpener* g_opener = nullptr;

@@ -3,6 +3,7 @@
 #include "AccountsFixture.h"
 
 #include "engine/ScreenManager.h"
+#include "services/connectivity/Alerts.h"
 #include "services/localization/LanguageManager.h"
 #include "shell/dashboard/SettingsScript.h"
 #include "shell/dashboard/ShareScreenShotScript.h"
@@ -118,6 +119,16 @@ TEST_F(SettingsTest, SwitchesAreStoredAndObeyedAfterARestart) {
             << "the sound player's start obeys the stored switch";
         EXPECT_EQ(effects(), c.effects);
     }
+}
+
+TEST_F(SettingsTest, AlertsChimeUnlessTheMusicIsOff) {
+    const int before = audio().effectsStarted();
+    Alerts::Show(QString::fromLatin1(Alerts::NO_CONNECTION_ALERT));
+    EXPECT_EQ(audio().effectsStarted(), before + 1);
+    EXPECT_EQ(audio().lastEffect(), QStringLiteral("alert"));
+    SaveLoadData::SetBoolean(SHA_PREF::IS_SOUND_OFF, true);
+    Alerts::Show(QString::fromLatin1(Alerts::NO_CONNECTION_ALERT));
+    EXPECT_EQ(audio().effectsStarted(), before + 1);
 }
 
 TEST_F(SettingsTest, MatchMusicIconFlipsTheSameSwitch) {

@@ -90,7 +90,7 @@ Item {
                     font.family: App.fontFamily
                     font.pixelSize: 58
                     color: "#23305E"
-                    maximumLength: 20
+                    maximumLength: 16
                     clip: true
                     text: page.login.usernameText
                     onTextEdited: page.login.SetGuestName(text)

@@ -275,7 +275,7 @@ Item {
         MouseArea { anchors.fill: parent }
         Rectangle { anchors.fill: parent; color: "#23305E"; opacity: 0.75 }
         Panel {
-            width: 800; height: 760
+            width: 800; height: 920
             anchors.centerIn: parent
             Column {
                 anchors.centerIn: parent
@@ -303,6 +303,44 @@ Item {
                     width: 560; height: 140; tone: "blue"
                     text: Lang.t("MAIN_MENU", "Main Menu")
                     onClicked: screen.game.StopGame()
+                }
+                // The music and vibration switches.
+                Row {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    spacing: 60
+                    Repeater {
+                        model: [
+                            { name: "MusicControl", glyph: "♫", on: screen.controller.musicControl.musicOn, control: screen.controller.musicControl },
+                            { name: "VibrationControl", glyph: "≋", on: screen.controller.vibrationControl.sfxOn, control: screen.controller.vibrationControl }
+                        ]
+                        delegate: Rectangle {
+                            required property var modelData
+                            objectName: modelData.name
+                            width: 120; height: 120; radius: 60
+                            color: modelData.on ? "#F5B83D" : "#8A93B0"
+                            border.color: "#23305E"; border.width: 6
+                            Text {
+                                anchors.centerIn: parent
+                                text: modelData.glyph
+                                font.family: "DejaVu Sans"
+                                font.pixelSize: 64
+                                font.bold: true
+                                color: "#23305E"
+                            }
+                            // The switch is off: a stroke across the icon.
+                            Rectangle {
+                                visible: !modelData.on
+                                anchors.centerIn: parent
+                                width: 96; height: 10; radius: 5
+                                rotation: -45
+                                color: "#C9503C"
+                            }
+                            MouseArea {
+                                anchors.fill: parent
+                                onClicked: { App.playClick(); modelData.control.Click() }
+                            }
+                        }
+                    }
                 }
             }
         }
