@@ -137,6 +137,10 @@ TEST_F(AccountsScriptTest, WonHardMatchPaysTheAccountOnTheServer) {
                                                   "expect P1_turnText text You Won\n"
                                                   "wait 2\n"
                                                   "tap MainMenuButton\n"
+                                                  // the first interstitial of the install comes first
+                                                  "expect InterstitialAd visible true\n"
+                                                  "wait 3.2\n"
+                                                  "tap AdCloseButton\n"
                                                   "expect coinsText text 1250\n"
                                                   "quit\n"),
                                QStringLiteral("1"));

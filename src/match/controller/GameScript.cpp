@@ -9,6 +9,9 @@
 #include "match/result/WinnerScript.h"
 #include "rules/move_rules.h"
 #include "match/session/GameSession.h"
+#include "match/session/MatchNavigation.h"
+#include "services/ads/AdManager.h"
+#include "services/analytics/Analytics.h"
 #include "shell/sound/AudioManager.h"
 #include "shell/startup/SCENE_CONSTANTS.h"
 
@@ -53,8 +56,14 @@ GameScript::GameScript(GAME_MODE mode, MatchScreen* screen)
     }
 }
 
+GameScript::~GameScript() {
+    if (auto* ads = AdManager::instance())
+        ads->HideBanner();
+}
+
 void GameScript::start() {
     SetGameMode();
+    Analytics::LogEvent("match_started", {{"mode", gameMode.toStdString()}});
     playerInitScript->GamePlayerInit();
 }
 
@@ -121,6 +130,9 @@ engine::Task GameScript::ShowSplashScreen(double waitTime) {
         if (session.messaging)
             session.messaging->RemoveGetGameMessageListener();
     }
+    if (auto* ads = AdManager::instance())
+        ads->HideBanner();
+    Analytics::LogEvent("match_ended", {{"mode", gameMode.toStdString()}, {"won", isPlayer1Won}});
     set(winSplashScreen, true);
     co_await engine::WaitSeconds{2};
     GameFinished();
@@ -135,6 +147,8 @@ void GameScript::GameFinished() {
 }
 
 void GameScript::PauseGame() {
+    if (auto* ads = AdManager::instance())
+        ads->HideBanner();
     engine().clock().setTimeScale(0);
     if (auto* audio = AudioManager::Instance())
         audio->StopMusicSound();
@@ -142,6 +156,8 @@ void GameScript::PauseGame() {
 }
 
 void GameScript::ContinueGame() {
+    if (auto* ads = AdManager::instance())
+        ads->ShowBanner();
     engine().clock().setTimeScale(1);
     if (auto* audio = AudioManager::Instance())
         audio->PlayGameMusicSound();
@@ -151,14 +167,20 @@ void GameScript::ContinueGame() {
 void GameScript::StopGame() {
     engine().clock().setTimeScale(1);
     set(paused, false);
-    engine().screens().open(QString::fromLatin1(SCENE_CONSTANTS::DASHBOARD_SCENE));
+    if (MatchNavigation::toDashboard)
+        MatchNavigation::toDashboard();
+    else
+        engine().screens().open(QString::fromLatin1(SCENE_CONSTANTS::DASHBOARD_SCENE));
 }
 
 void GameScript::RestartGame() {
     // A restart from the pause menu must not carry the frozen clock over.
     engine().clock().setTimeScale(1);
     set(paused, false);
-    engine().screens().reload();
+    if (MatchNavigation::reload)
+        MatchNavigation::reload();
+    else
+        engine().screens().reload();
 }
 
 }  // namespace tavu::match

@@ -70,6 +70,7 @@ private:
 
 public:
     GameScript(GAME_MODE mode, MatchScreen* screen);
+    ~GameScript() override;
 
     // ---- Sibling components, set by the screen object before start.
     PlayerInitScript* playerInitScript = nullptr;
