@@ -150,4 +150,31 @@ TEST_F(AccountsScriptTest, WonHardMatchPaysTheAccountOnTheServer) {
     EXPECT_EQ(all.begin().value().value("coins", 0), 1250) << "the prize is in the account on the server";
 }
 
+// The ads of a fresh install against the seeded house ads: the leaderboard's
+// banner, the watch-ad button's rewarded ad and its 100 coins.
+TEST_F(AccountsScriptTest, TheWatchAdButtonPlaysARewardedAdToItsEndAndPays) {
+    auto [code, errors] = play(QStringLiteral("wait 4.5\n"
+                                              "tap guestBtn\n"
+                                              "tap Avatar_104\n"
+                                              "tap guestLoginBtn\n"
+                                              "tap tutorialDoneBtn\n"
+                                              "tap HomeTab\n"
+                                              "expect coinsText text 1000\n"
+                                              "tap LeaderboardTab\n"
+                                              "expect BannerAd visible true\n"
+                                              "tap StoreTab\n"
+                                              "expect BannerAd visible false\n"
+                                              "tap HomeTab\n"
+                                              "tap watchAdBtn\n"
+                                              "expect RewardedAd visible true\n"
+                                              "expect AdCountdownText text Reward earned!\n"
+                                              "tap AdCloseButton\n"
+                                              "expect coinsText text 1100\n"
+                                              "quit\n"));
+    ASSERT_EQ(code, 0) << errors.toStdString();
+    const auto all = users();
+    ASSERT_TRUE(all.is_object() && all.size() == 1) << all.dump();
+    EXPECT_EQ(all.begin().value().value("coins", 0), 1100) << "the reward is in the account on the server";
+}
+
 }  // namespace

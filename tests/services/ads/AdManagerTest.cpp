@@ -5,6 +5,8 @@
 #include "FakeAdNetwork.h"
 
 #include "services/ads/AdManager.h"
+#include "services/ads/AdUnitSettings.h"
+#include "platform/ads/HouseAdNetwork.h"
 #include "services/ads/AdViews.h"
 
 #include "shell/LogCapture.h"
@@ -14,6 +16,9 @@
 
 #include "engine/Engine.h"
 #include "platform/prefs/MemoryPreferenceStore.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -270,6 +275,25 @@ TEST_F(AdManagerTest, LoadFailuresBackOffUpTo64SecondsAndASuccessResetsTheWait) 
         EXPECT_EQ(attempts, 0);
         EXPECT_EQ(failOnceAndMeasure(), 2);
     }
+}
+
+TEST(AdUnitSettings, AProfileMayOverrideTheBuildsValuesWithWellFormedOnes) {
+    QTemporaryDir profile;
+    const auto build = AdUnitSettings::BuildDefaults();
+    EXPECT_TRUE(ads::isSdkKeyShape(build.sdkKey));
+    for (const QString& unit : {build.bannerAdUnitId, build.mrecAdUnitId, build.interstitialAdUnitId,
+                                build.rewardedAdUnitId})
+        EXPECT_TRUE(ads::isAdUnitShape(unit)) << unit.toStdString();
+
+    QFile ini(profile.filePath(QLatin1String(AdUnitSettings::kProfileFile)));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[ads]\nbannerAdUnitId=0123456789abcdef\nrewardedAdUnitId=0123456789ABCDEF\nsdkKey=short\n");
+    ini.close();
+    const auto loaded = AdUnitSettings::Load(profile.path());
+    EXPECT_EQ(loaded.bannerAdUnitId, QStringLiteral("0123456789abcdef"));
+    EXPECT_EQ(loaded.rewardedAdUnitId, build.rewardedAdUnitId) << "upper-case hex is not a unit id";
+    EXPECT_EQ(loaded.sdkKey, build.sdkKey) << "a key of the wrong shape is ignored";
+    EXPECT_EQ(loaded.interstitialAdUnitId, build.interstitialAdUnitId);
 }
 
 TEST(BannerAdHeight, TheBannerIsLowerOnScreensUpTo720PixelsWide) {
