@@ -107,6 +107,18 @@ TEST_F(AccountsScriptTest, FreshProfileLogsInAsGuestThenComesBackToTheDashboard)
 // `tavu-lab play --mode cpu --difficulty hard --p1 medium --seed 1
 // --player-seed 32 --moves yes`). Each move waits for the computer's reply
 // to land and for the player's turn.
+// A fresh profile logs in as a guest and is on the dashboard with 1000 coins.
+QString freshGuestOnDashboard() {
+    return QStringLiteral(
+        "wait 4.5\n"
+        "tap guestBtn\n"
+        "tap Avatar_104\n"
+        "tap guestLoginBtn\n"
+        "tap tutorialDoneBtn\n"
+        "tap HomeTab\n"
+        "expect coinsText text 1000\n");
+}
+
 QString winningHardMatch() {
     struct Turn {
         int from, to, replyTo;  // replyTo: where the computer's bead lands next; -1 when the match is won
@@ -124,14 +136,7 @@ QString winningHardMatch() {
 }
 
 TEST_F(AccountsScriptTest, WonHardMatchPaysTheAccountOnTheServer) {
-    auto [code, errors] = play(QStringLiteral("wait 4.5\n"
-                                              "tap guestBtn\n"
-                                              "tap Avatar_104\n"
-                                              "tap guestLoginBtn\n"
-                                              "tap tutorialDoneBtn\n"
-                                              "tap HomeTab\n"
-                                              "expect coinsText text 1000\n") +
-                                   winningHardMatch() +
+    auto [code, errors] = play(freshGuestOnDashboard() + winningHardMatch() +
                                    QStringLiteral("expect WinnerPanel visible true\n"
                                                   "expect rewardText text +250\n"
                                                   "expect P1_turnText text You Won\n"
@@ -153,14 +158,8 @@ TEST_F(AccountsScriptTest, WonHardMatchPaysTheAccountOnTheServer) {
 // The ads of a fresh install against the seeded house ads: the leaderboard's
 // banner, the watch-ad button's rewarded ad and its 100 coins.
 TEST_F(AccountsScriptTest, TheWatchAdButtonPlaysARewardedAdToItsEndAndPays) {
-    auto [code, errors] = play(QStringLiteral("wait 4.5\n"
-                                              "tap guestBtn\n"
-                                              "tap Avatar_104\n"
-                                              "tap guestLoginBtn\n"
-                                              "tap tutorialDoneBtn\n"
-                                              "tap HomeTab\n"
-                                              "expect coinsText text 1000\n"
-                                              "tap LeaderboardTab\n"
+    auto [code, errors] = play(freshGuestOnDashboard() +
+                               QStringLiteral("tap LeaderboardTab\n"
                                               "expect BannerAd visible true\n"
                                               "tap StoreTab\n"
                                               "expect BannerAd visible false\n"
