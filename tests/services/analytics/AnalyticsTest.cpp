@@ -77,7 +77,9 @@ TEST_F(ServicesOnServerTest, ACrashReportIsWrittenAndUploadedExactlyOnce) {
     ASSERT_TRUE(QFile::exists(dumpFile()));
     const auto pending = CrashReports::Pending(profile_.path());
     ASSERT_TRUE(pending);
-    EXPECT_FALSE(pending->frames.empty());
+    EXPECT_NE(pending->frames.find("crashOnce"), std::string::npos)
+        << "the frames are named, down to the function that took the fault:\n"
+        << pending->frames;
 
     std::optional<bool> uploaded;
     CrashReports::UploadPending(profile_.path(), db_->root(), kDevice, "user-7", "1.2.3",
