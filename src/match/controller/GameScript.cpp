@@ -59,6 +59,8 @@ GameScript::GameScript(GAME_MODE mode, MatchScreen* screen)
 GameScript::~GameScript() {
     if (auto* ads = AdManager::instance())
         ads->HideBanner();
+    if (leaving_)
+        engine().clock().setTimeScale(1);
 }
 
 void GameScript::start() {
@@ -164,8 +166,12 @@ void GameScript::ContinueGame() {
     set(paused, false);
 }
 
+// While an interstitial may still show on the way out, the match stands
+// still: no clock runs out and no move is made behind the ad. The time scale
+// comes back when the match screen goes.
 void GameScript::StopGame() {
-    engine().clock().setTimeScale(1);
+    leaving_ = true;
+    engine().clock().setTimeScale(0);
     set(paused, false);
     if (MatchNavigation::toDashboard)
         MatchNavigation::toDashboard();
@@ -174,8 +180,9 @@ void GameScript::StopGame() {
 }
 
 void GameScript::RestartGame() {
-    // A restart from the pause menu must not carry the frozen clock over.
-    engine().clock().setTimeScale(1);
+    // The frozen clock is not carried over: it comes back when this screen goes.
+    leaving_ = true;
+    engine().clock().setTimeScale(0);
     set(paused, false);
     if (MatchNavigation::reload)
         MatchNavigation::reload();

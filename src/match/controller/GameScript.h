@@ -148,6 +148,7 @@ signals:
     void matchEnded(bool isPlayer1Won);
 
 private:
+    bool leaving_ = false;  // StopGame or RestartGame: the screen is on its way out
     int selectedGameModeValue() const { return int(selectedGameMode); }
     QList<QObject*> player1LifeGroupObjects() const {
         return {player1LifeGroup.begin(), player1LifeGroup.end()};
