@@ -72,6 +72,8 @@ NotificationManagerUtil::~NotificationManagerUtil() {
 }
 
 void NotificationManagerUtil::start() {
+    if (isDuplicate())
+        return;
     if (wakeUp_)
         wakeUp_->disarm(timerUnit_);  // while the game runs it shows the notice itself
     CreateNotificationChannel();

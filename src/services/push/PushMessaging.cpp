@@ -27,6 +27,8 @@ PushMessaging::~PushMessaging() {
 
 // Once someone is signed in: a token for the device, and his messages.
 void PushMessaging::start() {
+    if (isDuplicate())
+        return;
     auto follow = [](PushMessaging* self) -> engine::Task {
         for (;;) {
             co_await engine::WaitUntil{[self] { return !self->uid_().empty(); }};
