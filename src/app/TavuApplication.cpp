@@ -1,5 +1,6 @@
 #include "TavuApplication.h"
 
+#include "AdServices.h"
 #include "AppBridge.h"
 #include "ScriptRunner.h"
 #include "shell/dashboard/DashboardUIManager.h"
@@ -11,13 +12,24 @@
 #include "match/controller/MatchScreen.h"
 #include "match/records/MatchRecords.h"
 #include "match/review/MatchReview.h"
+#include "match/session/MatchNavigation.h"
 #include "match/setup/MatchEntry.h"
 #include "tutorial/TutorialScreen.h"
 #include "online/DatabaseService.h"
 #include "online/GameManager.h"
 #include "online/screens/OnlineMatchParts.h"
+#include "platform/ads/HouseAdNetwork.h"
+#include "platform/notify/DesktopNotifications.h"
 #include "platform/rtdb/Config.h"
 #include "platform/prefs/Profile.h"
+#include "services/ads/AdManager.h"
+#include "services/ads/AdUnitSettings.h"
+#include "services/ads/AdViews.h"
+#include "services/analytics/Analytics.h"
+#include "services/analytics/CrashReports.h"
+#include "services/notifications/NotificationManagerUtil.h"
+#include "services/push/PushMessaging.h"
+#include "accounts/AuthSession.h"
 #include "services/connectivity/Alerts.h"
 #include "services/connectivity/NetworkConnection.h"
 #include "services/connectivity/UpdateManager.h"
@@ -26,6 +38,7 @@
 #include "services/localization/LanguageManager.h"
 #include "shell/sound/AudioManager.h"
 #include "shell/startup/SCENE_CONSTANTS.h"
+#include "shell/startup/SceneManagerScript.h"
 #include "shell/startup/Splash.h"
 #include "shell/store/SaveLoadData.h"
 #include "shell/time/WorldTimeAPI.h"
@@ -33,6 +46,8 @@
 #include "tournament/TournamentManager.h"
 
 #include <QCommandLineParser>
+#include <QCryptographicHash>
+#include <QFileInfo>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -104,6 +119,15 @@ QString loadBundledFont() {
     if (family.isEmpty())
         qCWarning(lcApp) << "bundled font missing; using the system font";
     return family;
+}
+
+rtdb::DatabaseReference databaseRoot() {
+    return online::DatabaseService::Instance()->root();
+}
+
+std::string signedInUid() {
+    const auto* session = accounts::AuthSession::Instance();
+    return session && session->signedIn() ? session->uid() : std::string();
 }
 
 }  // namespace
@@ -286,7 +310,12 @@ bool TavuApplication::start() {
     match::MatchRecords::SetFile(  // the finished matches, for their review
         QDir(profile_->folder()).filePath(QString::fromLatin1(match::MatchRecords::FILE_NAME)).toStdString());
     accounts::UserWallet::Instance();                  // the account's balances, also in the matches
+    startPlatformServices();
     registerScreens();
+    connect(&engine_->screens(), &engine::ScreenManager::screenChanged, this, [](const QString& name) {
+        Analytics::LogEvent("screen_shown", {{"screen", name.toStdString()}});
+        Analytics::Flush();  // what the last screen collected
+    });
     Alerts::Instance();  // the host of the alert templates, for the run
 
     bridge_ =
@@ -336,7 +365,7 @@ void TavuApplication::registerScreens() {
 
     // The start-up screen holds the app-wide services; each lives for the run.
     screens.registerScreen(QString::fromLatin1(SCENE_CONSTANTS::SPLASH_SCENE), qml("splash/SplashScreen.qml"),
-                           [](QObject* parent) {
+                           [this](QObject* parent) {
                                auto* splash = new Splash(parent);
                                new online::GameManager(splash);
                                new tournament::TournamentManager(splash);
@@ -344,18 +373,83 @@ void TavuApplication::registerScreens() {
                                if (!MLS::LanguageManager::instance())
                                    new MLS::LanguageManager(engine::Engine::current()->servicesRoot());
                                new AudioManager(splash);
+                               auto* ads = new AdManager(*adNetwork_, adUnits_, splash);
+                               if (!ads->isDuplicate())
+                                   connect(ads, &AdManager::adShown, ads, [](const QString& format) {
+                                       Analytics::LogEvent("ad_shown", {{"format", format.toStdString()}});
+                                   });
+                               new NotificationManagerUtil(*desktopNotices_, wakeUpTimer_.get(), wakeUpCommand(),
+                                                           wakeUpTimerUnit(), splash);
+                               new PushMessaging(&databaseRoot, &signedInUid, splash);
                                return splash;
                            });
     screens.registerScreen(QString::fromLatin1(SCENE_CONSTANTS::DASHBOARD_SCENE),
-                           qml("dashboard/DashboardScreen.qml"), [](QObject* parent) {
+                           qml("dashboard/DashboardScreen.qml"), [this](QObject* parent) {
                                auto* dashboard = new shell::DashboardUIManager(parent);
                                new UpdateManager(dashboard);  // the update check, once per dashboard start
+                               new AnalyticsInit(profile_->folder(), QCoreApplication::applicationVersion(),
+                                                 dashboard);
                                return dashboard;
                            });
     // The four lessons; a new account sees the first after its login.
     tutorial::registerTutorialScreens(screens, qml("tutorial/TutorialScreen.qml"));
     match::registerMatchScreens(screens, qml("match/MatchScreen.qml"));
     match::registerReviewScreen(screens, qml("review/ReviewScreen.qml"));
+}
+
+int showDueNotice(const QStringList& arguments) {
+    QString root = prefs::Profile::defaultRoot();
+    QString name = QStringLiteral("default");
+    for (int i = 1; i + 1 < arguments.size(); ++i) {
+        if (arguments[i] == QLatin1String("--profile"))
+            name = arguments[i + 1];
+        else if (arguments[i] == QLatin1String("--profile-root"))
+            root = arguments[i + 1];
+    }
+    auto opened = prefs::Profile::open(root, name.toStdString());
+    if (!opened.ok()) {
+        std::fprintf(stderr, "tavu: %s\n", opened.error.c_str());
+        return 1;
+    }
+    SaveLoadData::Install(std::shared_ptr<prefs::IPreferenceStore>(opened.profile->openPreferenceStore()),
+                          opened.profile->deviceId());
+    notify::DBusDesktopNotifications desktop;
+    NotificationManagerUtil::ShowDueNoticeNow(desktop);
+    SaveLoadData::Uninstall();
+    return 0;
+}
+
+// What shows the free-spin notice of this profile when the game is closed.
+QStringList TavuApplication::wakeUpCommand() const {
+    return {QCoreApplication::applicationFilePath(), QStringLiteral("--profile"),
+            QString::fromStdString(profile_->name()), QStringLiteral("--profile-root"),
+            QFileInfo(profile_->folder()).absolutePath(), QStringLiteral("--show-due-notice")};
+}
+
+QString TavuApplication::wakeUpTimerUnit() const {
+    const QByteArray folder = QCryptographicHash::hash(profile_->folder().toUtf8(), QCryptographicHash::Md5);
+    return QStringLiteral("tavu-free-spin-") + QString::fromLatin1(folder.toHex().left(12));
+}
+
+// The platform-facing services of the run: the house-ad network on the
+// game's server and the screens' ad requests routed to the ad service, the
+// desktop's notices, analytics and crash reports. The start-up screen
+// creates the services themselves.
+void TavuApplication::startPlatformServices() {
+    CrashReports::Install(profile_->folder());
+    Analytics::Configure(&databaseRoot, &signedInUid);
+    desktopNotices_ = new notify::DBusDesktopNotifications(QDBusConnection::sessionBus(), this);
+    wakeUpTimer_ = std::make_unique<notify::SystemdUserTimer>();
+
+    adNetwork_ = new ads::HouseAdNetwork(&databaseRoot, net::defaultHttpClient(),
+                                         QDir(profile_->folder()).filePath(QStringLiteral("ads")), this);
+    adUnits_ = AdUnitSettings::Load(profile_->folder());
+    AdViews::setNetwork(adNetwork_);
+    static AdServices requests;
+    accounts::IAdService::setInstance(&requests);
+    SceneManagerScript::setInterstitialAds(&requests);
+    match::MatchNavigation::toDashboard = &SceneManagerScript::LoadDashboardScene;
+    match::MatchNavigation::reload = &SceneManagerScript::ReloadSceneAfterAd;
 }
 
 void TavuApplication::onFrameTimer() {

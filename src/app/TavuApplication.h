@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/ads/AdNetwork.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <memory>
@@ -14,11 +17,22 @@ class QQuickWindow;
 namespace tavu::engine {
 class Engine;
 }
+namespace tavu::ads {
+class HouseAdNetwork;
+}
+namespace tavu::notify {
+class IDesktopNotifications;
+class IWakeUpTimer;
+}
 namespace tavu::prefs {
 class Profile;
 }
 
 namespace tavu::app {
+
+// The user timer's command (--show-due-notice): shows the profile's free-spin
+// notice if it is due, then ends. Needs only a core application.
+int showDueNotice(const QStringList& arguments);
 
 class AppBridge;
 
@@ -56,6 +70,9 @@ public:
 
 private:
     void registerScreens();
+    void startPlatformServices();
+    QStringList wakeUpCommand() const;
+    QString wakeUpTimerUnit() const;
     void onFrameTimer();
     void finish(int exitCode, const QString& message = {});
     void startScreenshot();
@@ -63,6 +80,10 @@ private:
 
     Options options_;
     std::unique_ptr<prefs::Profile> profile_;
+    ads::HouseAdNetwork* adNetwork_ = nullptr;
+    ads::AdNetworkConfig adUnits_;
+    notify::IDesktopNotifications* desktopNotices_ = nullptr;
+    std::unique_ptr<notify::IWakeUpTimer> wakeUpTimer_;
     std::unique_ptr<engine::Engine> engine_;
     std::unique_ptr<QQmlApplicationEngine> qml_;
     AppBridge* bridge_ = nullptr;

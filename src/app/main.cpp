@@ -8,8 +8,17 @@
 #include <cstring>
 
 Q_IMPORT_QML_PLUGIN(Tavu_ServicesPlugin)
+Q_IMPORT_QML_PLUGIN(Tavu_AdsPlugin)
 
 int main(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--show-due-notice") == 0) {
+            QCoreApplication app(argc, argv);
+            QCoreApplication::setApplicationName(QStringLiteral("Tavu"));
+            QCoreApplication::setOrganizationName(QStringLiteral("Tavu"));
+            return tavu::app::showDueNotice(QCoreApplication::arguments());
+        }
+    }
     // The platform is chosen before the application object exists.
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--offscreen") == 0) {

@@ -117,6 +117,10 @@ TEST_F(AccountsScriptTest, WonHardMatchPaysTheAccountOnTheServer) {
                                                   "expect P1_turnText text You Won\n"
                                                   "wait 2\n"
                                                   "tap MainMenuButton\n"
+                                                  // the first interstitial of the install comes first
+                                                  "expect InterstitialAd visible true\n"
+                                                  "wait 3.2\n"
+                                                  "tap AdCloseButton\n"
                                                   "expect coinsText text 1250\n"
                                                   "quit\n"),
                                QStringLiteral("1"));
@@ -237,6 +241,27 @@ TEST_F(AccountsScriptTest, HintedHardWinPaysNothingAndReviewsTheMatch) {
     const auto all = users();
     ASSERT_TRUE(all.is_object() && all.size() == 1) << all.dump();
     EXPECT_EQ(all.begin().value().value("coins", 0), 1000) << "no prize after a hint";
+}
+
+// The ads of a fresh install against the seeded house ads: the leaderboard's
+// banner, the watch-ad button's rewarded ad and its 100 coins.
+TEST_F(AccountsScriptTest, TheWatchAdButtonPlaysARewardedAdToItsEndAndPays) {
+    auto [code, errors] = play(GuestLogin() +
+                               QStringLiteral("tap LeaderboardTab\n"
+                                              "expect BannerAd visible true\n"
+                                              "tap StoreTab\n"
+                                              "expect BannerAd visible false\n"
+                                              "tap HomeTab\n"
+                                              "tap watchAdBtn\n"
+                                              "expect RewardedAd visible true\n"
+                                              "expect AdCountdownText text Reward earned!\n"
+                                              "tap AdCloseButton\n"
+                                              "expect coinsText text 1100\n"
+                                              "quit\n"));
+    ASSERT_EQ(code, 0) << errors.toStdString();
+    const auto all = users();
+    ASSERT_TRUE(all.is_object() && all.size() == 1) << all.dump();
+    EXPECT_EQ(all.begin().value().value("coins", 0), 1100) << "the reward is in the account on the server";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Window
 import Tavu
 import "common"
+import "ads"
 
 // The game's window: a 9:16 stage of 1080 x 1920 design pixels, scaled to
 // fit the window like a phone screen, showing the current screen.
@@ -41,6 +42,12 @@ Window {
         Alerts {
             objectName: "AlertHost"
             alerts: App.alerts
+        }
+
+        AdLayer {
+            objectName: "AdLayer"
+            anchors.fill: parent
+            screenWidth: window.width
         }
 
         Keys.onPressed: (event) => {

@@ -9,6 +9,9 @@
 #include "match/result/WinnerScript.h"
 #include "rules/move_rules.h"
 #include "match/session/GameSession.h"
+#include "match/session/MatchNavigation.h"
+#include "services/ads/AdManager.h"
+#include "services/analytics/Analytics.h"
 #include "shell/sound/AudioManager.h"
 #include "shell/startup/SCENE_CONSTANTS.h"
 
@@ -53,8 +56,16 @@ GameScript::GameScript(GAME_MODE mode, MatchScreen* screen)
     }
 }
 
+GameScript::~GameScript() {
+    if (auto* ads = AdManager::instance())
+        ads->HideBanner();
+    if (leaving_)
+        engine().clock().setTimeScale(1);
+}
+
 void GameScript::start() {
     SetGameMode();
+    Analytics::LogEvent("match_started", {{"mode", gameMode.toStdString()}});
     playerInitScript->GamePlayerInit();
 }
 
@@ -125,6 +136,9 @@ engine::Task GameScript::ShowSplashScreen(double waitTime) {
         if (session.messaging)
             session.messaging->RemoveGetGameMessageListener();
     }
+    if (auto* ads = AdManager::instance())
+        ads->HideBanner();
+    Analytics::LogEvent("match_ended", {{"mode", gameMode.toStdString()}, {"won", isPlayer1Won}});
     set(winSplashScreen, true);
     co_await engine::WaitSeconds{2};
     GameFinished();
@@ -139,6 +153,8 @@ void GameScript::GameFinished() {
 }
 
 void GameScript::PauseGame() {
+    if (auto* ads = AdManager::instance())
+        ads->HideBanner();
     engine().clock().setTimeScale(0);
     if (auto* audio = AudioManager::Instance())
         audio->StopMusicSound();
@@ -146,25 +162,38 @@ void GameScript::PauseGame() {
 }
 
 void GameScript::ContinueGame() {
+    if (auto* ads = AdManager::instance())
+        ads->ShowBanner();
     engine().clock().setTimeScale(1);
     if (auto* audio = AudioManager::Instance())
         audio->PlayGameMusicSound();
     set(paused, false);
 }
 
+// While an interstitial may still show on the way out, the match stands
+// still: no clock runs out and no move is made behind the ad. The time scale
+// comes back when the match screen goes.
 void GameScript::StopGame() {
-    engine().clock().setTimeScale(1);
+    leaving_ = true;
+    engine().clock().setTimeScale(0);
     set(paused, false);
     if (auto* messaging = GameSession::instance().messaging; messaging && isMode(CONSTANTS::GM_ONLINE))
         messaging->OnlineGameQuit();
-    engine().screens().open(QString::fromLatin1(SCENE_CONSTANTS::DASHBOARD_SCENE));
+    if (MatchNavigation::toDashboard)
+        MatchNavigation::toDashboard();
+    else
+        engine().screens().open(QString::fromLatin1(SCENE_CONSTANTS::DASHBOARD_SCENE));
 }
 
 void GameScript::RestartGame() {
-    // A restart from the pause menu must not carry the frozen clock over.
-    engine().clock().setTimeScale(1);
+    // The frozen clock is not carried over: it comes back when this screen goes.
+    leaving_ = true;
+    engine().clock().setTimeScale(0);
     set(paused, false);
-    engine().screens().reload();
+    if (MatchNavigation::reload)
+        MatchNavigation::reload();
+    else
+        engine().screens().reload();
 }
 
 }  // namespace tavu::match

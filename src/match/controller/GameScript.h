@@ -72,6 +72,7 @@ private:
 
 public:
     GameScript(GAME_MODE mode, MatchScreen* screen);
+    ~GameScript() override;
 
     // ---- Sibling components, set by the screen object before start.
     PlayerInitScript* playerInitScript = nullptr;
@@ -150,6 +151,7 @@ signals:
     void matchEnded(bool isPlayer1Won);
 
 private:
+    bool leaving_ = false;  // StopGame or RestartGame: the screen is on its way out
     int selectedGameModeValue() const { return int(selectedGameMode); }
     QList<QObject*> player1LifeGroupObjects() const {
         return {player1LifeGroup.begin(), player1LifeGroup.end()};

@@ -1,4 +1,5 @@
 #include "match/controller/PlayerTossNamingScript.h"
+#include "services/ads/AdManager.h"
 
 #include "engine/Engine.h"
 #include "match/controller/CPUAlgorithmScript.h"
@@ -97,6 +98,8 @@ engine::Task PlayerTossNamingScript::ShowTossWinner(Seed turn) {
     if (turn == Seed::P2 && (gs.isMode(CONSTANTS::GM_CPU) || gs.isMode(CONSTANTS::GM_ONLINE_CPU) ||
                              gs.isMode(CONSTANTS::GM_T_CPU)))
         gs.cpuScript->startTask(gs.cpuScript->CallCPUTurn(1));
+    if (auto* ads = AdManager::instance())
+        ads->ShowBanner();
 }
 
 void PlayerTossNamingScript::SetPlayerName() {

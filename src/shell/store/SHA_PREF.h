@@ -22,6 +22,8 @@ struct SHA_PREF {
     static constexpr std::string_view IS_SOUND_OFF = "isSoundOff";           // boolean
     static constexpr std::string_view IS_SFX_OFF = "isSfxOff";               // boolean
     static constexpr std::string_view FCM_TOKEN = "fcmToken";                // string: push token
+    static constexpr std::string_view PENDING_NOTICE = "pendingNotice";      // JSON: the notice to show, and when
+    static constexpr std::string_view SHOWN_NOTICE_IDS = "shownNoticeIds";   // JSON list: ids of notices on the desktop
     static constexpr std::string_view BOARD = "board";                       // JSON of MyStoreItem (boards)
     static constexpr std::string_view BEAD = "bead";                         // JSON of MyStoreItem (beads)
     static constexpr std::string_view BOARD_VERSION = "boardVersion";        // int

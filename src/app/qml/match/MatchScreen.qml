@@ -1,7 +1,9 @@
 import QtQuick
 import Tavu
+import Tavu.Ads
 import Tavu.Services
 import "../common"
+import "../ads"
 
 // The one match screen of "OfflineScene", "ComputerScene", "OnlineScene",
 // "OnlineCPUScene" and "TComputerScene"; the controller's mode configures it.
@@ -30,9 +32,16 @@ Item {
         anchors.fill: parent
         visible: screen.game !== null
 
+        // The top banner covers the screen's top edge: the buttons there move down.
+        BannerAdHeight {
+            id: bannerOffset
+            screenWidth: screen.Window.width
+        }
+        readonly property int topShift: bannerOffset.height * Ads.unitPixels
+
         TavuButton {
             objectName: "PauseButton"
-            x: 40; y: 40
+            x: 40; y: 40 + playing.topShift
             width: 150; height: 120
             tone: "blue"
             text: "II"
@@ -58,7 +67,7 @@ Item {
             objectName: "timerCounter"
             anchors.right: parent.right
             anchors.rightMargin: 60
-            y: 60
+            y: 60 + playing.topShift
             text: screen.controller.offlineTimer ? screen.controller.offlineTimer.timerCounter : ""
             font.pixelSize: 60
             outlined: true
@@ -275,8 +284,11 @@ Item {
         MouseArea { anchors.fill: parent }
         Rectangle { anchors.fill: parent; color: "#23305E"; opacity: 0.75 }
         Panel {
+            id: pausePanel
             width: 800; height: 920
-            anchors.centerIn: parent
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.verticalCenterOffset: -250
             Column {
                 anchors.centerIn: parent
                 spacing: 40
@@ -343,6 +355,13 @@ Item {
                     }
                 }
             }
+        }
+        MRecAdView {
+            objectName: "PauseMenuMRec"
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.top: pausePanel.bottom
+            anchors.topMargin: 40
+            shown: parent.visible
         }
     }
 
