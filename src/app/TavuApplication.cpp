@@ -28,6 +28,7 @@
 #include "services/analytics/Analytics.h"
 #include "services/analytics/CrashReports.h"
 #include "services/notifications/NotificationManagerUtil.h"
+#include "shell/rewards/SpiningManager.h"
 #include "services/push/PushMessaging.h"
 #include "accounts/AuthSession.h"
 #include "services/connectivity/Alerts.h"
@@ -380,6 +381,10 @@ void TavuApplication::registerScreens() {
                                    });
                                new NotificationManagerUtil(*desktopNotices_, wakeUpTimer_.get(), wakeUpCommand(),
                                                            wakeUpTimerUnit(), splash);
+                               // The wheel decides when a notice is due; the desktop shows it.
+                               shell::SpiningManager::setNotificationSender([](std::int64_t seconds) {
+                                   NotificationManagerUtil::SendNotification(seconds);
+                               });
                                new PushMessaging(&databaseRoot, &signedInUid, splash);
                                return splash;
                            });

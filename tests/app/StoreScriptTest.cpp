@@ -143,7 +143,7 @@ TEST_F(StoreScriptTest, RewardsThenTheSeededBoardBoughtWithCoinsIsDrawnInTheMatc
         "wait 4.5\n"
         "tap guestBtn\n"
         "tap guestLoginBtn\n"
-        "tap tutorialDoneBtn\n"
+        "tap tutorialSkipBtn\n"
         "tap HomeTab\n"
         "expect dailyRewardPanel visible true\n"
         "expect dailyRewardText text +100\n"

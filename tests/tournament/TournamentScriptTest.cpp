@@ -90,6 +90,10 @@ TEST_F(TournamentScriptTest, EnterTheFirstTournamentAndWinAMatch) {
                                                   "expect P1_turnText text You Won\n"
                                                   "wait 2\n"
                                                   "tap MainMenuButton\n"
+                                                  // the first interstitial of the install comes first
+                                                  "expect InterstitialAd visible true\n"
+                                                  "wait 3.2\n"
+                                                  "tap AdCloseButton\n"
                                                   "expect ui_TournamentLevelsPanel visible true\n"
                                                   "expect Stage_1 expanded true\n"
                                                   "expect Stage_2 expanded false\n"
