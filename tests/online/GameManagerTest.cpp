@@ -462,6 +462,34 @@ TEST_F(GameManagerTest, MessagesAreMirroredAndALateListenerGetsThemAllInOrder) {
     EXPECT_EQ(receiver.events.size(), 3u) << "nothing after the listener is gone";
 }
 
+// A device whose connection drops for a few seconds mid-match loses nothing:
+// its own messages wait in the client's queue, the opponent's arrive, in
+// order, once the stream is back.
+TEST_F(GameManagerTest, ADroppedConnectionLosesNoMessage) {
+    Player self = parseRecord<Player>(entry("me", 2, kNow));
+    self.roomId = self.messageId = std::string("R");
+    self.opponentId = std::string("bob");
+    gm->player = self;
+    write(peer->root().child("room_members/R"), {{"bob", true}, {"me", true}});
+    Receiver receiver;
+    gm->GetGameMessageListener(&receiver);
+    append("game_messages/R/bob/messageData", message(SERVER_CODE_TURN_MSG, "me"));
+    ASSERT_TRUE(waitUntil([&] { return receiver.events.size() == 1; }));
+
+    auto& database = DatabaseService::Instance()->database();
+    database.goOffline();
+    gm->SendMoveMessage(match::Beed(6, 3));
+    append("game_messages/R/bob/messageData", message(SERVER_CODE_MOVE_MSG, "bob", 0, 4));
+    append("game_messages/R/bob/messageData", message(SERVER_CODE_TIMER, "bob"));
+    settle();
+    EXPECT_EQ(receiver.events.size(), 1u) << "nothing arrives while the device is away";
+    database.goOnline();
+    ASSERT_TRUE(waitUntil([&] { return receiver.events.size() == 3; }, 8000));
+    EXPECT_EQ(receiver.events, (std::vector<std::string>{"turn me", "move 0>4 bob", "skip"}));
+    ASSERT_TRUE(waitUntil([&] { return read("game_messages/R/me/messageData").size() == 1; }, 8000));
+    EXPECT_EQ(read("game_messages/R/me/messageData")[0]["from"], 2);
+}
+
 TEST_F(GameManagerTest, BothReadyPlayAgainPaysTheFeeOnTheCurrentBalanceAndStartsOnlineAgain) {
     Player self = parseRecord<Player>(entry("me", 2, kNow));
     self.roomId = self.messageId = std::string("R");
