@@ -1028,6 +1028,7 @@ void GameManager::SendGameMessage(MessageData message, const std::string& player
         return;
     message.timestamp = deviceTimestamp();
     const std::string to = playerID.empty() ? ownId() : playerID;
+    emit messageSent(message.messageType);
     appendMessage(root().child("game_messages/" + text(player->messageId) + "/" + to + "/messageData"), message);
 }
 
@@ -1053,6 +1054,7 @@ void GameManager::HandleMessageChildAdded(const rtdb::DataSnapshot& child) {
         return;
     }
     const MessageData message = parseRecord<MessageData>(value);
+    emit messageReceived(message.messageType);
     switch (message.messageType) {
     case SERVER_CODE_TURN_MSG:
         if (!onlineCallBack)

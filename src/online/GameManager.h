@@ -195,6 +195,10 @@ signals:
     void searchStopped();
     // A match screen is about to load for "online" or "onlinecpu".
     void matchStarting(const QString& mode);
+    // An in-match message of `type` was handed to the database / came from
+    // the opponent's channel (for tools that measure delivery).
+    void messageSent(int type);
+    void messageReceived(int type);
 
 private:
     struct Attempt;

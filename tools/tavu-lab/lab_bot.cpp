@@ -24,6 +24,7 @@
 #include "tools/tavu-lab/lab_options.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLoggingCategory>
@@ -33,6 +34,7 @@
 #include <QUuid>
 
 #include <charconv>
+#include <fstream>
 #include <iostream>
 #include <memory>
 
@@ -119,7 +121,7 @@ std::string jsonText(const std::optional<std::string>& s) {
 
 int RunBot(Args args, std::ostream& out) {
     const Options options(args, {"server", "profile", "city", "games", "play", "rematch", "quit-after-moves",
-                                 "time-scale", "seed"});
+                                 "time-scale", "seed", "trace"});
     const std::string server(options.Optional("server").value_or("http://127.0.0.1:9000"));
     if (server.rfind("http://", 0) != 0 && server.rfind("https://", 0) != 0)
         throw UsageError("--server needs an http(s) address, not '" + server + "'");
@@ -143,6 +145,19 @@ int RunBot(Args args, std::ostream& out) {
     const int quitAfter = quitOption ? ParseWhole(*quitOption, "quit-after-moves", 1) : -1;
     const double scale = ParseScale(options.Optional("time-scale").value_or("1"));
     const std::uint64_t seed = ParseSeed(options.Optional("seed").value_or("1"));
+    // --trace FILE: one line per event with the wall clock in milliseconds
+    // ("search", "paired <mode>", "sent <room> <n>", "received <room> <n>"),
+    // for load runs that measure pairing and delivery.
+    std::unique_ptr<std::ofstream> trace;
+    if (auto file = options.Optional("trace")) {
+        trace = std::make_unique<std::ofstream>(std::string(*file), std::ios::app);
+        if (!*trace)
+            throw UsageError("--trace: cannot write '" + std::string(*file) + "'");
+    }
+    auto note = [&trace](const std::string& what) {
+        if (trace)
+            *trace << QDateTime::currentMSecsSinceEpoch() << ' ' << what << std::endl;
+    };
 
     int argc = 1;
     char name[] = "tavu-lab";
@@ -262,6 +277,16 @@ int RunBot(Args args, std::ostream& out) {
     gm->setSceneLoader([&engine](const QString& scene) { engine.screens().open(scene); });
     QString startedMode;
     QObject::connect(gm, &online::GameManager::matchStarting, [&](const QString& mode) { startedMode = mode; });
+    int movesSent = 0, movesReceived = 0;
+    auto room = [gm] { return gm->player ? gm->player->roomId.value_or("-") : std::string("-"); };
+    QObject::connect(gm, &online::GameManager::messageSent, [&](int type) {
+        if (type == online::SERVER_CODE_MOVE_MSG)
+            note("sent " + room() + " " + std::to_string(++movesSent));
+    });
+    QObject::connect(gm, &online::GameManager::messageReceived, [&](int type) {
+        if (type == online::SERVER_CODE_MOVE_MSG)
+            note("received " + room() + " " + std::to_string(++movesReceived));
+    });
 
     match::AutoPlayerOptions players;
     players.p1Policy = play == "idle" ? "random" : play;
@@ -283,6 +308,8 @@ int RunBot(Args args, std::ostream& out) {
             startedMode.clear();
             gm->selectedCity = city;
             gm->opponentUser.reset();
+            movesSent = movesReceived = 0;
+            note("search");
             gm->StartOnlineGameInit();
             // The matchmaking panel: the fee once the opponent is shown, the
             // start released 3 s later.
@@ -290,6 +317,7 @@ int RunBot(Args args, std::ostream& out) {
                 std::cerr << "tavu-lab bot: no opponent and no substitute\n";
                 return 1;
             }
+            note(std::string("paired ") + (gm->isOnlineGameAvailable ? "online" : "onlinecpu"));
             auto* wallet = accounts::UserWallet::Instance();
             wallet->SetCoins(wallet->HeldCoins() - city.entryAmt);
             run.until([] { return false; }, kShowOpponentSeconds);
@@ -357,6 +385,7 @@ int RunBot(Args args, std::ostream& out) {
             gm->WaitingForPlayerReady();
             if (run.until([&] { return gm->IfPlayersAreReady(); }, 23)) {
                 rematchCoinsBefore = accounts::UserWallet::Instance()->HeldCoins();
+                movesSent = movesReceived = 0;
                 gm->PlayersReadyRestartOnlineGame();
                 searchNeeded = false;
             } else {

@@ -42,7 +42,7 @@ constexpr std::array kCommands{
     Command{"bot",
             "bot [--server URL] [--profile NAME] [--city ID] [--games N] "
             "[--play hard|medium|easy|random|idle] [--rematch yes|no] [--quit-after-moves K] "
-            "[--time-scale X] [--seed N]",
+            "[--time-scale X] [--seed N] [--trace FILE]",
             tavu::lab::RunBot},
     Command{"stages", "stages --catalogue FILE --progress SQLITE_FILE --tournament ID", tavu::lab::RunStages},
     Command{"solve", "solve --stats", tavu::lab::RunSolve},
