@@ -203,6 +203,26 @@ TEST_F(ServerTest, ManyStreamsAtOneLocationAllSeeEachWrite) {
     }
 }
 
+// Readers that fall behind are dropped, also while an event is on its way to
+// them; the server goes on serving the others.
+TEST_F(ServerTest, SlowStreamReadersAreDroppedAndTheServerGoesOn) {
+    start({"--stream-backlog", "4096"});
+    std::vector<std::unique_ptr<Connection>> slow;
+    for (int i = 0; i < 20; ++i) {
+        slow.push_back(openStream(port(), "/list.json"));
+        ASSERT_TRUE(slow.back()->nextEvent(5s));
+    }
+    const std::string big = "\"" + std::string(30000, 'x') + "\"";
+    for (int i = 0; i < 400; ++i)
+        ASSERT_EQ(put("/list/" + std::to_string(i % 50) + ".json", big).status, 200) << "write " << i;
+    for (auto& s : slow)
+        EXPECT_TRUE(s->waitClosed(10s)) << "a reader this far behind is dropped";
+    EXPECT_EQ(get("/list/7.json"), json(std::string(30000, 'x')));
+    ASSERT_EQ(put("/small.json", "1").status, 200);
+    auto fresh = openStream(port(), "/small.json");
+    ASSERT_TRUE(fresh->nextEvent(5s)) << "new streams are served";
+}
+
 struct RawCase {
     const char* name;
     std::string bytes;

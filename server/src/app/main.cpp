@@ -49,6 +49,7 @@ const char* kUsage =
     "  --max-connections N    most open connections (default 10000)\n"
     "  --request-timeout MS   time allowed to send one request (default 30000)\n"
     "  --keepalive MS         time between keep-alive events on streams (default 30000)\n"
+    "  --stream-backlog BYTES unsent event bytes before a slow stream reader is dropped (default 8388608)\n"
     "  --snapshot-bytes N     log size after which a snapshot compacts it (default 67108864)\n"
     "  --import FILE          store the JSON of FILE at --at PATH (default /) and exit\n"
     "  --export FILE          write the JSON at --at PATH to FILE (- for standard output) and exit\n"
@@ -187,6 +188,10 @@ std::string parseArguments(int argc, char** argv, Options& o, bool& exitNow) {
             if (!number(n) || n == 0)
                 return "--keepalive needs a positive number of milliseconds";
             o.server.keepAliveInterval = std::chrono::milliseconds(n);
+        } else if (arg == "--stream-backlog") {
+            if (!number(n) || n == 0)
+                return "--stream-backlog needs a positive number of bytes";
+            o.server.maxStreamBacklog = n;
         } else if (arg == "--snapshot-bytes") {
             if (!number(n) || n == 0)
                 return "--snapshot-bytes needs a positive number";

@@ -256,8 +256,12 @@ private:
                           [self = shared_from_this(), text](beast::error_code ec, std::size_t) {
                               if (ec)
                                   return self->closeStream();
-                              self->backlog_ -= text->size();
-                              self->outbox_.pop_front();
+                              // A stream dropped while this write was under way
+                              // has emptied its outbox already.
+                              if (!self->outbox_.empty() && self->outbox_.front() == text) {
+                                  self->backlog_ -= text->size();
+                                  self->outbox_.pop_front();
+                              }
                               self->writeNext();
                           });
     }
@@ -274,6 +278,7 @@ private:
         closing_ = true;
         stopListening();
         outbox_.clear();
+        backlog_ = 0;
         shutdown();
     }
 
