@@ -35,3 +35,14 @@ if(TAVU_MOLD)
     endif()
   endif()
 endif()
+
+# Unity builds: each target compiles its sources in batches, one compiler run
+# per batch, so the Qt, GoogleTest, JSON and Beast templates that every source
+# of a target instantiates are compiled once per batch instead of once per
+# source (about half the compile time of a target). A source that cannot share
+# a batch says so with SKIP_UNITY_BUILD_INCLUSION.
+option(TAVU_UNITY "Compile each target's sources in unity batches" ON)
+if(TAVU_UNITY)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+endif()
