@@ -22,6 +22,11 @@ if(TAVU_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   endif()
 endif()
 
+# __FILE__ relative to the checkout: the unity batches include their sources
+# by absolute path, and GoogleTest and assert() put __FILE__ into the code,
+# which would tie every cached test object to the folder it was built in.
+add_compile_options(-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
+
 # mold links the test binaries several times faster than ld.bfd; GCC 12
 # takes it with -fuse-ld=mold.
 option(TAVU_MOLD "Link with mold when it is installed" ON)
