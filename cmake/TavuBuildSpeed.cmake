@@ -22,6 +22,11 @@ if(TAVU_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   endif()
 endif()
 
+# __FILE__ relative to the checkout: the unity batches include their sources
+# by absolute path, and GoogleTest and assert() put __FILE__ into the code,
+# which would tie every cached test object to the folder it was built in.
+add_compile_options(-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
+
 # mold links the test binaries several times faster than ld.bfd; GCC 12
 # takes it with -fuse-ld=mold.
 option(TAVU_MOLD "Link with mold when it is installed" ON)
@@ -34,4 +39,15 @@ if(TAVU_MOLD)
       add_link_options(-fuse-ld=mold)
     endif()
   endif()
+endif()
+
+# Unity builds: each target compiles its sources in batches, one compiler run
+# per batch, so the Qt, GoogleTest, JSON and Beast templates that every source
+# of a target instantiates are compiled once per batch instead of once per
+# source (about half the compile time of a target). A source that cannot share
+# a batch says so with SKIP_UNITY_BUILD_INCLUSION.
+option(TAVU_UNITY "Compile each target's sources in unity batches" ON)
+if(TAVU_UNITY)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
 endif()
