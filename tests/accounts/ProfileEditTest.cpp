@@ -1,6 +1,7 @@
 // The profile panel, the name quiz, the name limits and what other players
 // may read of an account, against a real tavu-db with the game's rules.
 #include "AccountsFixture.h"
+#include "support/test_server.h"
 
 #include "accounts/PlayerName.h"
 #include "accounts/ProfileEditScript.h"

@@ -54,7 +54,7 @@ protected:
             if (bead["id"] == 103)
                 bead["thumbnail"] = "${BASE_URL}/static/beads/missing.png";
         std::ofstream(seed.toStdString() + "/settings.json") << settings.dump();
-        QFile::copy(QStringLiteral(TAVU_DB_SEED_DIR "/tournaments.json"), seed + QStringLiteral("/tournaments.json"));
+        QFile::copy(QString::fromLatin1(TAVU_DB_SEED_DIR) + QStringLiteral("/tournaments.json"), seed + QStringLiteral("/tournaments.json"));
         server = std::make_unique<tavudb::test::TestServer>(
             data.path(), std::vector<std::string>{"--rules", TAVU_DB_RULES, "--seed", seed.toStdString(),
                                                   "--static", TAVU_DB_STATIC});

@@ -10,6 +10,7 @@
 #include <regex>
 
 #include "http_input.h"
+#include "support/test_server.h"
 #include "rules_input.h"
 
 namespace {

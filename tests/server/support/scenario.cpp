@@ -1,4 +1,5 @@
 #include "scenario.h"
+#include "support/test_server.h"
 
 #include <gtest/gtest.h>
 

@@ -10,6 +10,17 @@
 
 namespace tavudb::test {
 
+// Where the build put the server and where the checkout keeps its data, read
+// from one generated source: a path compiled into every test's command line
+// would make each checkout compile the tests anew instead of reusing the
+// compiler cache.
+const char* tavuDbBinaryPath();
+const char* scenariosPath();
+const char* scenarioRulesPath();
+const char* regressionsPath();
+const char* seedDirPath();
+const char* shippedRulesPath();
+
 // A temporary folder, removed with everything in it.
 class TempDir {
 public:
@@ -53,3 +64,10 @@ private:
 int runTavuDb(const std::vector<std::string>& args, std::string* out = nullptr, std::string* err = nullptr);
 
 }  // namespace tavudb::test
+
+#define TAVU_DB_BINARY (::tavudb::test::tavuDbBinaryPath())
+#define TAVU_DB_SCENARIOS (::tavudb::test::scenariosPath())
+#define TAVU_DB_SCENARIO_RULES (::tavudb::test::scenarioRulesPath())
+#define TAVU_DB_REGRESSIONS (::tavudb::test::regressionsPath())
+#define TAVU_DB_SEED_DIR (::tavudb::test::seedDirPath())
+#define TAVU_DB_RULES (::tavudb::test::shippedRulesPath())
