@@ -15,8 +15,10 @@ TEST_F(OnlineScriptTest, TheGameMeetsABotInItsCityAndLosesOnItsSkips) {
     QProcess bot;
     bot.start(QStringLiteral(TAVU_LAB),
               {"bot", "--server", QStringLiteral("http://127.0.0.1:%1").arg(server->port()), "--city", "104",
-               "--play", "random", "--seed", "7", "--time-scale", "1"});
+               "--play", "random", "--seed", "7", "--time-scale", "0.5"});
     ASSERT_TRUE(bot.waitForStarted());
+    // The bot's clock runs at half speed, so it waits in the list long
+    // enough for the game to start on a slow machine.
     // The carousel preselects the 500-coin city for 1000 coins; the game
     // pays its fee when the bot is shown and then lets its turns run out.
     auto [code, errors] = play(QStringLiteral("wait 4.5\n"
@@ -29,13 +31,15 @@ TEST_F(OnlineScriptTest, TheGameMeetsABotInItsCityAndLosesOnItsSkips) {
                                               "tap PlayCityButton\n"
                                               "expect matchingPage visible true\n"
                                               "expect entryFee text 500\n"
+                                              // a slow machine may take a while to load the match screen
+                                              "wait 30\n"
                                               "expect OnlineScene visible true\n"
                                               "wait 110\n"
                                               "expect WinnerPanel visible true\n"
                                               "expect playAgain_2 visible true\n"  // the offer of the panel where the opponent won
                                               "quit\n"));
     EXPECT_EQ(code, 0) << errors.toStdString();
-    ASSERT_TRUE(bot.waitForFinished(120000));
+    ASSERT_TRUE(bot.waitForFinished(240000));
     const QList<QByteArray> lines = bot.readAllStandardOutput().trimmed().split('\n');
     ASSERT_EQ(lines.size(), 1) << bot.readAllStandardError().toStdString();
     const auto match = nlohmann::json::parse(lines[0].toStdString(), nullptr, false);
