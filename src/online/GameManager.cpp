@@ -809,7 +809,11 @@ void GameManager::SendGameMessage_ACK() {
                   ack);
 }
 
-engine::Task GameManager::WaitingForOpponent_ACK1() {
+// Both sides' acknowledgement wait: 10 checks a second apart. Confirmed, the
+// search stops; otherwise the device goes back to it. `confirmed` tells the
+// caller which.
+engine::Task GameManager::WaitForOpponentAck(int side, bool* confirmed) {
+    *confirmed = false;
     const int search = searchId_;
     int counter = kAckChecks;
     while (!isOpponent_ACK_Received && counter > 0) {
@@ -818,7 +822,7 @@ engine::Task GameManager::WaitingForOpponent_ACK1() {
             co_return;
         --counter;
     }
-    logLine(QStringLiteral("TAVU_LOG_WaitingForOpponent_ACK 1 => %1").arg(isOpponent_ACK_Received));
+    logLine(QStringLiteral("TAVU_LOG_WaitingForOpponent_ACK %1 => %2").arg(side).arg(isOpponent_ACK_Received));
     ackListener_.remove();
     if (!isOpponent_ACK_Received) {
         searchFailedBack();
@@ -827,6 +831,14 @@ engine::Task GameManager::WaitingForOpponent_ACK1() {
     isPeriodicTimerRunning = false;
     isInWaitingRoom = false;
     _waitingTimerEnabled = false;
+    *confirmed = true;
+}
+
+engine::Task GameManager::WaitingForOpponent_ACK1() {
+    bool confirmed = false;
+    co_await WaitForOpponentAck(1, &confirmed);
+    if (!confirmed)
+        co_return;
     GetOpponentDetails();
     MessageData turn = makeMessage(SERVER_CODE_TURN_MSG, -1, -1, masterPlayerID, "Player first turn msg");
     SendGameMessage(turn, ownId());
@@ -834,23 +846,10 @@ engine::Task GameManager::WaitingForOpponent_ACK1() {
 }
 
 engine::Task GameManager::WaitingForOpponent_ACK2() {
-    const int search = searchId_;
-    int counter = kAckChecks;
-    while (!isOpponent_ACK_Received && counter > 0) {
-        co_await engine::WaitSeconds{1};
-        if (search != searchId_)
-            co_return;
-        --counter;
-    }
-    logLine(QStringLiteral("TAVU_LOG_WaitingForOpponent_ACK 2 => %1").arg(isOpponent_ACK_Received));
-    ackListener_.remove();
-    if (!isOpponent_ACK_Received) {
-        searchFailedBack();
+    bool confirmed = false;
+    co_await WaitForOpponentAck(2, &confirmed);
+    if (!confirmed)
         co_return;
-    }
-    isPeriodicTimerRunning = false;
-    isInWaitingRoom = false;
-    _waitingTimerEnabled = false;
     GetOpponentDetails();
     RemovePlayerInstanceMatchedOpponent();
 }

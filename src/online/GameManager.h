@@ -205,6 +205,7 @@ private:
     engine::Task WaitingRoomTimer();
     engine::Task RunPeriodicTimer();
     engine::Task StartCPUGame();
+    engine::Task WaitForOpponentAck(int side, bool* confirmed);
     engine::Task WaitingForOpponent_ACK1();
     engine::Task WaitingForOpponent_ACK2();
     engine::Task StartOnlineGame();
