@@ -314,20 +314,31 @@ void Repository::endTransaction(WriteId id) {
     raise(sync_.refresh(path, writes_));
 }
 
+// Writes go out one at a time, in order. A write under a stream that is still
+// opening waits for the stream's first value: once the stream is live, every
+// later write comes back on it as an event of its own, which is how a
+// confirmed write knows that the mirror has caught up with it.
 void Repository::pump() {
     if (inFlight_ || !connection_->canSend())
         return;
     for (auto& [id, w] : writes_.all()) {
         if (w.acked)
             continue;
+        if (awaitingStream(w.path))
+            return;
         sendWrite(w);
         return;
     }
 }
 
+bool Repository::awaitingStream(const Path& path) const {
+    return coveredByStream(path) && !sync_.fresh(path);
+}
+
 void Repository::sendWrite(PendingWrite& write) {
     inFlight_ = true;
     write.inFlight = true;
+    write.sentBeforeStream = false;
     std::weak_ptr<Repository> weak = weak_from_this();
     const WriteId id = write.id;
     if (write.txn) {
@@ -495,7 +506,11 @@ void Repository::settleAcknowledged(const Path& changed) {
         }
         if (shown && w.inFlight && w.visible)
             w.shownByServer = true;
-        if (w.acked && (shown || w.shownByServer))
+        // Sent before the stream opened, the write may be in the stream's first
+        // value already, under later changes of others, or still to come as an
+        // event: which one can't be told, and the mirror is current from here.
+        const bool straddled = w.sentBeforeStream && sync_.fresh(w.path);
+        if (w.acked && (shown || w.shownByServer || straddled))
             settled.push_back(id);
     }
     for (WriteId id : settled) {
@@ -666,10 +681,14 @@ void Repository::updateStreams() {
             sync_.setRootFresh(root, false);
     desiredRoots_ = cover;
     connection_->setStreams(cover);
+    pump();  // a write waiting for a stream no longer wanted goes now
 }
 
 void Repository::streamOpening(const Path& root) {
     streamOpenedAt_[root.toKeyString()] = ackCounter_;
+    for (auto& [id, w] : writes_.all())
+        if (w.inFlight && root.contains(w.path))
+            w.sentBeforeStream = true;
 }
 
 void Repository::streamEvent(const Path& root, const std::string& event, const std::string& data) {
@@ -729,6 +748,8 @@ void Repository::streamEvent(const Path& root, const std::string& event, const s
     markDirty(at);
     settleAcknowledged(at);
     raise(sync_.refresh(at, writes_));
+    if (first)
+        pump();
 }
 
 void Repository::streamLost(const Path& root) {

@@ -95,6 +95,7 @@ private:
     void endTransaction(WriteId id);
     void settleAcknowledged(const Path& changed);
     bool coveredByStream(const Path& path) const;
+    bool awaitingStream(const Path& path) const;
 
     void updateStreams();
     void noteRead(const Path& path);

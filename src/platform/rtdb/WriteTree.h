@@ -33,6 +33,7 @@ struct PendingWrite {
     bool inFlight = false;
     bool acked = false;  // confirmed; kept until the stream shows it (see Repository)
     bool shownByServer = false;  // sent, and the stream has shown its value since
+    bool sentBeforeStream = false;  // in flight when the stream over it (re)opened
     std::uint64_t ackStamp = 0;
     bool persisted = false;
     CompletionCallback done;

@@ -213,6 +213,27 @@ TEST_P(Client, ListenerAfterOwnRemovalSeesOnlyWhatTheServerHolds) {
     EXPECT_EQ(fresh.values[0]["turnMsg"], "new0");
 }
 
+// A listener added while this client's write is still on its way: the
+// stream's first value may already hold that write under a later one of
+// another client. Whatever the order, the listener ends on the server's value
+// and keeps following it.
+TEST_P(Client, ListenerOpenedDuringOwnWriteEndsOnTheServersValue) {
+    const std::string at = "rooms/r7/state";
+    bool aDone = false, bDone = false;
+    a->reference(at).setValue(1, [&](const DatabaseError*) { aDone = true; });
+    b->reference(at).setValue(2, [&](const DatabaseError*) { bDone = true; });
+    std::vector<json> seen;
+    auto handle = a->reference(at).addValueListener([&](const DataSnapshot& s) { seen.push_back(s.value()); });
+    ASSERT_TRUE(waitUntil([&] { return aDone && bDone && !seen.empty(); }));
+    const json server = read(b->reference(at)).value();
+    ASSERT_TRUE(waitUntil([&] { return seen.back() == server; }))
+        << "the listener stays on " << seen.back() << ", the server holds " << server;
+    // Later changes of others still reach it.
+    EXPECT_EQ(write(b->reference(at), 3), "");
+    EXPECT_TRUE(waitUntil([&] { return seen.back() == json(3); })) << "the listener stays on " << seen.back();
+    handle.remove();
+}
+
 TEST_P(Client, TransactionOnANumberWhereAListBelongsStartsANewList) {
     EXPECT_EQ(write(a->reference("game_messages/r2/u1/messageData"), 42), "");
     std::optional<TransactionOutcome> outcome;
