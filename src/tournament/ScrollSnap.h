@@ -7,6 +7,7 @@
 // draws the items at the value and hands touches and drags here.
 
 #include "engine/Component.h"
+#include "engine/SnapMotion.h"
 
 #include <QObject>
 #include <QVariantList>
@@ -31,8 +32,8 @@ public:
     // `itemSpacing`: the pixels between two items' centres on the screen.
     explicit ScrollSnap(double itemSpacing, QObject* parent = nullptr);
 
-    double value() const { return value_; }
-    int count() const { return count_; }
+    double value() const { return motion_.value(); }
+    int count() const { return motion_.count(); }
     int selectedIndex() const { return selected_; }
     double itemSpacing() const { return spacing_; }
     QVariantList displacements() const;
@@ -41,12 +42,12 @@ public:
     // Sets the carousel up over `count` new items; the value stays on the
     // selected item where it can.
     void setCount(int count);
-    double positionOf(int index) const;
+    double positionOf(int index) const { return motion_.positionOf(index); }
 
-    Q_INVOKABLE void TouchBegin();
+    Q_INVOKABLE void TouchBegin() { motion_.hold(); }
     // The finger moved `pixels` to the right.
     Q_INVOKABLE void DragBy(double pixels);
-    Q_INVOKABLE void TouchEnd();
+    Q_INVOKABLE void TouchEnd() { motion_.release(); }
     // The finger's drag put the value at `value` (0..1).
     Q_INVOKABLE void DragTo(double value);
     // A click on item `index`: the selected item fires itemClicked; every
@@ -68,22 +69,11 @@ signals:
     void itemClicked(int index);
 
 private:
-    double step() const { return count_ < 2 ? 1.0 : 1.0 / (count_ - 1); }
-    void setValue(double value);
     void updateNearest();
 
     double spacing_;
-    double value_ = 0.0;
-    int count_ = 0;
     int selected_ = 0;
-    bool touched_ = false;
-    bool snapping_ = false;  // waiting to start the snap
-    double snapWaited_ = 0.0;
-    bool scrolling_ = false;  // a smooth scroll runs
-    double scrollFrom_ = 0.0;
-    double scrollTo_ = 0.0;
-    double scrollDuration_ = 0.0;
-    double scrollElapsed_ = 0.0;
+    engine::SnapMotion motion_{{kSnapDelay, kSnapDuration, kSettled, engine::Ease::SmoothStep, true}};
 };
 
 }  // namespace tavu::tournament

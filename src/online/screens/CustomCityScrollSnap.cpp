@@ -1,7 +1,6 @@
 #include "online/screens/CustomCityScrollSnap.h"
 
 #include "engine/Engine.h"
-#include "engine/Tween.h"
 #include "online/GameManager.h"
 #include "services/connectivity/Alerts.h"
 #include "services/connectivity/NetworkConnection.h"
@@ -118,19 +117,6 @@ QVariantList CustomCityScrollSnap::indicators() const {
     return dots;
 }
 
-int CustomCityScrollSnap::NearestCard() const {
-    const double d = spacing();
-    for (int i = 0; i < items.size(); ++i)
-        if (std::abs(cardPosition(i) - scrollValue_) <= d / 2.0)
-            return i;
-    return nearest_;
-}
-
-void CustomCityScrollSnap::setScrollValue(double value) {
-    scrollValue_ = value;
-    emit scrolled();
-}
-
 void CustomCityScrollSnap::select(int index) {
     if (items.isEmpty())
         return;
@@ -142,27 +128,23 @@ void CustomCityScrollSnap::select(int index) {
         emit selectionChanged();
 }
 
-void CustomCityScrollSnap::startAnimation(double to, double duration) {
-    animFrom_ = scrollValue_;
-    animTo_ = to;
-    animTime_ = 0.0;
-    animDuration_ = duration;
-    animating_ = true;
-    snapWait_ = -1.0;
+void CustomCityScrollSnap::syncMotion() {
+    motion_.settings = {snapDelay, smoothSnapDuration, snapDistanceThreshold, engine::Ease::OutCubic, false};
+    if (motion_.count() != int(items.size()))
+        motion_.setCount(int(items.size()));
 }
 
 void CustomCityScrollSnap::ScrollToCard(int index, double duration) {
-    if (index < 0 || index >= items.size())
-        return;
-    startAnimation(cardPosition(index), duration);
+    syncMotion();
+    motion_.scrollTo(index, duration);
 }
 
 void CustomCityScrollSnap::JumpToCard(int index) {
     if (index < 0 || index >= items.size())
         return;
-    animating_ = false;
-    snapWait_ = -1.0;
-    setScrollValue(cardPosition(index));
+    syncMotion();
+    motion_.jumpTo(index);
+    emit scrolled();
     nearest_ = index;
     select(index);
 }
@@ -180,17 +162,17 @@ void CustomCityScrollSnap::CardClicked(CityScript* card) {
 }
 
 void CustomCityScrollSnap::pointerDown() {
-    held_ = true;
-    animating_ = false;
-    snapWait_ = -1.0;
+    motion_.hold();
 }
 
 void CustomCityScrollSnap::dragTo(double value) {
-    setScrollValue(value);
+    syncMotion();
+    motion_.dragTo(value);
+    emit scrolled();
 }
 
 void CustomCityScrollSnap::pointerUp() {
-    held_ = false;
+    motion_.release();
 }
 
 void CustomCityScrollSnap::update(double deltaTime) {
@@ -200,35 +182,18 @@ void CustomCityScrollSnap::update(double deltaTime) {
     if (items.isEmpty())
         return;
 
+    syncMotion();
     nearest_ = NearestCard();
-    if (held_) {
-        animating_ = false;
-        snapWait_ = -1.0;
-    } else if (animating_) {
-        animTime_ += dt;
-        const double t = animDuration_ <= 0 ? 1.0 : std::min(1.0, animTime_ / animDuration_);
-        setScrollValue(animFrom_ + (animTo_ - animFrom_) * engine::ease(engine::Ease::OutCubic, t));
-        if (t >= 1.0)
-            animating_ = false;
-    } else if (std::abs(scrollValue_ - cardPosition(nearest_)) > snapDistanceThreshold) {
-        if (snapWait_ < 0) {
-            snapWait_ = snapDelay;
-        } else {
-            snapWait_ -= dt;
-            if (snapWait_ <= 0)
-                ScrollToCard(nearest_, smoothSnapDuration);
-        }
-    } else {
-        snapWait_ = -1.0;
-    }
+    if (motion_.advance(dt, nearest_))
+        emit scrolled();
     select(nearest_);
 
     // The card effects and the dots.
-    const double d = spacing();
+    const double d = motion_.step();
     bool dotsMoved = false;
     for (int i = 0; i < items.size(); ++i) {
         items[i]->setDisplacement(
-            std::clamp((cardPosition(i) - scrollValue_) / (d * effectDistanceFactor), -1.0, 1.0));
+            std::clamp((cardPosition(i) - scrollValue()) / (d * effectDistanceFactor), -1.0, 1.0));
         const double target = i == selectedIndex_ ? kSelectedDotSize : kDotSize;
         double& size = dotSizes_[i];
         if (std::abs(size - target) > 0.01) {

@@ -4,6 +4,7 @@
 // snaps to the nearest card, with page dots and previous/next buttons.
 
 #include "engine/Component.h"
+#include "engine/SnapMotion.h"
 #include "shell/settings/Settings.h"
 
 #include <QList>
@@ -118,14 +119,14 @@ public:
     void JumpToCard(int index);
     void CardClicked(CityScript* card);
 
-    double scrollValue() const { return scrollValue_; }
+    double scrollValue() const { return motion_.value(); }
     int selectedIndex() const { return selectedIndex_; }
     bool prevButton() const { return !items.isEmpty() && selectedIndex_ > 0; }
     bool nextButton() const { return !items.isEmpty() && selectedIndex_ < items.size() - 1; }
     QVariantList indicators() const;
     // The scroll position of card i.
-    double cardPosition(int index) const { return index * spacing(); }
-    bool moving() const { return animating_; }
+    double cardPosition(int index) const { return motion_.positionOf(index); }
+    bool moving() const { return motion_.scrolling(); }
 
 signals:
     void cardsChanged();
@@ -133,20 +134,15 @@ signals:
     void selectionChanged();
 
 private:
-    double spacing() const { return items.size() < 2 ? 1.0 : 1.0 / (items.size() - 1); }
-    int NearestCard() const;
-    void setScrollValue(double value);
+    int NearestCard() const { return motion_.nearest(nearest_); }
     void select(int index);
-    void startAnimation(double to, double duration);
+    // The motion follows the settings above and the list's length.
+    void syncMotion();
     QList<QObject*> cardObjects() const;
 
-    double scrollValue_ = 0.0;
+    engine::SnapMotion motion_;
     int selectedIndex_ = 0;
     int nearest_ = 0;
-    bool held_ = false;
-    bool animating_ = false;
-    double animFrom_ = 0.0, animTo_ = 0.0, animTime_ = 0.0, animDuration_ = 0.0;
-    double snapWait_ = -1.0;  // real seconds left before a snap; < 0: none pending
     double lastRealTime_ = -1.0;
     std::vector<double> dotSizes_;
     bool choosing_ = false;  // a connection probe of OnItemClick is out

@@ -196,8 +196,9 @@ TEST_P(Choosing, TheSelectedCityIsChosenOnlyWithTheCoinsAndAConnection) {
         EXPECT_FALSE(manager_->selectedCity);
         EXPECT_TRUE(manager_->opponentUser);
     }
-    if (alert == Alerts::NO_ENOUGH_COINS)
+    if (alert == Alerts::NO_ENOUGH_COINS) {
         EXPECT_EQ(server_.requestCount(), 0) << "no probe without the coins";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
