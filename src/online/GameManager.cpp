@@ -62,6 +62,19 @@ void logLine(const QString& line) {
     qCInfo(lcOnline).noquote() << line;
 }
 
+// The completion of a transaction that takes this player out of a waiting
+// room: only the log says how it went.
+rtdb::TransactionCallback logRemovalOutcome(QString operation) {
+    return [operation](rtdb::TransactionOutcome outcome, const rtdb::DatabaseError* error,
+                       const rtdb::DataSnapshot&) {
+        if (outcome == rtdb::TransactionOutcome::Failed)
+            logLine(operation + QStringLiteral(" Transactionlock to game failed %1")
+                                    .arg(q(error ? error->message : std::string())));
+        else
+            logLine(operation + QStringLiteral(" starting game immediately"));
+    };
+}
+
 }  // namespace
 
 // One join-or-pair attempt: its handler's decision, kept for the completion.
@@ -584,14 +597,7 @@ void GameManager::RemovePlayerInstanceFromWaitingRoom() {
                 data.setValue(std::move(list));
                 return rtdb::TransactionDecision::Commit;
             },
-            [](rtdb::TransactionOutcome outcome, const rtdb::DatabaseError* error, const rtdb::DataSnapshot&) {
-                if (outcome == rtdb::TransactionOutcome::Failed)
-                    logLine(QStringLiteral(
-                                "TAVU_LOG_RemovePlayerInstanceFromWaitingRoom Transactionlock to game failed %1")
-                                .arg(q(error ? error->message : std::string())));
-                else
-                    logLine(QStringLiteral("TAVU_LOG_RemovePlayerInstanceFromWaitingRoom starting game immediately"));
-            });
+            logRemovalOutcome(QStringLiteral("TAVU_LOG_RemovePlayerInstanceFromWaitingRoom")));
 }
 
 void GameManager::StartGameWithCPU() {
@@ -892,14 +898,7 @@ void GameManager::RemovePlayerInstanceMatchedOpponent() {
                 data.setValue(without(list, dummies));
                 return rtdb::TransactionDecision::Commit;
             },
-            [](rtdb::TransactionOutcome outcome, const rtdb::DatabaseError* error, const rtdb::DataSnapshot&) {
-                if (outcome == rtdb::TransactionOutcome::Failed)
-                    logLine(QStringLiteral(
-                                "TAVU_LOG_RemovePlayerInstanceMatchedOpponent Transactionlock to game failed %1")
-                                .arg(q(error ? error->message : std::string())));
-                else
-                    logLine(QStringLiteral("TAVU_LOG_RemovePlayerInstanceMatchedOpponent starting game immediately"));
-            });
+            logRemovalOutcome(QStringLiteral("TAVU_LOG_RemovePlayerInstanceMatchedOpponent")));
 }
 
 void GameManager::GetOpponentDetails() {
