@@ -553,21 +553,29 @@ void Repository::get(const Path& path, ReadCallback done) {
     };
     if (sync_.fresh(path) || !connection_->canSend())
         return answerLocally(done);
+    fetch(Request{Method::Get, path, {}, {}, false, std::nullopt}, std::move(done), answerLocally,
+          [this, path](Value value) {
+              // Writes not yet confirmed are part of what this device sees.
+              return DataSnapshot(keyOf(path), writes_.overlay(path, std::move(value)));
+          });
+}
+
+void Repository::fetch(Request request, ReadCallback done, std::function<void(const ReadCallback&)> offline,
+                       std::function<DataSnapshot(Value)> answer) {
     std::weak_ptr<Repository> weak = weak_from_this();
-    connection_->send(Request{Method::Get, path, {}, {}, false, std::nullopt}, [weak, this, path, done,
-                                                                                answerLocally](Reply reply) {
+    const Path path = request.path;
+    connection_->send(std::move(request), [weak, this, path, done = std::move(done), offline = std::move(offline),
+                                           answer = std::move(answer)](Reply reply) {
         if (!weak.lock())
             return;
         if (!reply.reached())
-            return answerLocally(done);
+            return offline(done);
         if (!reply.ok())
             return raiseError(done, DatabaseError{reply.status, errorText(reply)});
         auto value = parseBody(reply.body, path);
         if (!value)
             return raiseError(done, DatabaseError{502, "The server sent a value that is not JSON"});
-        // Writes not yet confirmed are part of what this device sees.
-        DataSnapshot snapshot(keyOf(path), writes_.overlay(path, std::move(*value)));
-        raise([done, snapshot] { done(nullptr, snapshot); });
+        raise([done, snapshot = answer(std::move(*value))] { done(nullptr, snapshot); });
     });
 }
 
@@ -588,22 +596,8 @@ void Repository::query(const Path& path, QueryParams params, ReadCallback done) 
     };
     if (sync_.fresh(path) || !connection_->canSend())
         return answerLocally(done);
-    std::weak_ptr<Repository> weak = weak_from_this();
-    connection_->send(
-        Request{Method::Get, path, params, {}, false, std::nullopt},
-        [weak, this, path, params, done, answerLocally](Reply reply) {
-            if (!weak.lock())
-                return;
-            if (!reply.reached())
-                return answerLocally(done);
-            if (!reply.ok())
-                return raiseError(done, DatabaseError{reply.status, errorText(reply)});
-            auto value = parseBody(reply.body, path);
-            if (!value)
-                return raiseError(done, DatabaseError{502, "The server sent a value that is not JSON"});
-            DataSnapshot snapshot(keyOf(path), *value, orderedKeys(*value, params));
-            raise([done, snapshot] { done(nullptr, snapshot); });
-        });
+    fetch(Request{Method::Get, path, params, {}, false, std::nullopt}, std::move(done), answerLocally,
+          [path, params](Value value) { return DataSnapshot(keyOf(path), value, orderedKeys(value, params)); });
 }
 
 // --- listeners and synchronised locations ---

@@ -94,6 +94,10 @@ private:
     bool runHandler(PendingWrite& write, const Value& input);
     void endTransaction(WriteId id);
     void settleAcknowledged(const Path& changed);
+    // A read from the server: `answer` makes the snapshot of the server's value,
+    // `offline` answers from this device's copy when the server is not reached.
+    void fetch(Request request, ReadCallback done, std::function<void(const ReadCallback&)> offline,
+               std::function<DataSnapshot(Value)> answer);
     bool coveredByStream(const Path& path) const;
     bool awaitingStream(const Path& path) const;
 
