@@ -264,6 +264,8 @@ std::string parseArguments(int argc, char** argv, Options& o, bool& exitNow) {
     }
     if (!o.importFile.empty() && !o.exportFile.empty())
         return "--import and --export cannot be used together";
+    if (!o.cluster.empty() && o.secretFile.empty())
+        return "--cluster needs --auth-secret FILE: the same signing key file for every front-end";
     if (!o.cluster.empty() && (!o.importFile.empty() || !o.exportFile.empty()))
         return "--import and --export work on a data folder; in a cluster, use the REST API with --admin-token";
     return {};
