@@ -531,38 +531,45 @@ Result<std::unique_ptr<Cluster>> Cluster::open(ClusterOptions options, Database&
     const cluster::StreamSpec snapshotSpec{
         raw->names.snapshots, {raw->names.snapshotHead, raw->names.snapshotChunks + ".>"}, raw->options.replicas,
         {}, {}};
-    // A new cluster elects its JetStream leaders for a few seconds after start.
-    Result<cluster::StreamState> state = Error{503, "not asked"};
+    // A new cluster elects its JetStream leaders for a few seconds after
+    // start, each new stream its own: every step is tried again until then.
+    bool snapshotLoaded = false, stateSeen = false;
     for (;;) {
         Status s = raw->js->ensureStream(logSpec);
         if (s)
             s = raw->js->ensureStream(snapshotSpec);
-        if (s)
-            state = raw->js->state(raw->names.log);
-        if (s && state)
-            break;
+        Result<cluster::StreamState> state = s ? raw->js->state(raw->names.log) : Result<cluster::StreamState>(s.error());
+        if (state && !std::exchange(stateSeen, true))
+            raw->wasEmpty = state->lastSeq == 0;
+        if (state && !snapshotLoaded) {
+            // The newest snapshot, then the log after it.
+            auto snap = loadSnapshot(*raw->js, raw->names);
+            if (snap && *snap) {
+                if (Status loaded = db.loadSnapshot((*snap)->seq, (*snap)->data); !loaded)
+                    return loaded.error();
+                raw->fetched = (*snap)->seq;
+            }
+            snapshotLoaded = snap.ok();
+            if (!snap)
+                s = snap.error();
+        }
+        if (state && snapshotLoaded) {
+            std::vector<Delivery> records;
+            const bool complete = raw->fill(state->lastSeq, records);
+            for (auto& d : records) {
+                Status applied = d.snapshot ? db.loadSnapshot(d.seq, d.data) : db.applyRecord(d.seq, d.data);
+                if (!applied)
+                    return applied.error();
+            }
+            if (complete)
+                break;
+            s = Error{503, "cannot read the log of " + raw->names.log};
+        }
+        if (!state && s)
+            s = state.error();
         if (std::chrono::steady_clock::now() >= deadline)
-            return s ? state.error() : s.error();
+            return s.error();
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    raw->wasEmpty = state->lastSeq == 0;
-
-    // The newest snapshot, then the log after it.
-    auto snap = loadSnapshot(*raw->js, raw->names);
-    if (!snap)
-        return snap.error();
-    if (*snap) {
-        if (Status s = db.loadSnapshot((*snap)->seq, (*snap)->data); !s)
-            return s.error();
-        raw->fetched = (*snap)->seq;
-    }
-    std::vector<Delivery> records;
-    if (!raw->fill(state->lastSeq, records))
-        return Error{503, "cannot read the log of " + raw->names.log};
-    for (auto& d : records) {
-        Status s = d.snapshot ? db.loadSnapshot(d.seq, d.data) : db.applyRecord(d.seq, d.data);
-        if (!s)
-            return s.error();
     }
 
     if (Status s = raw->js->subscribe(raw->names.applied,
