@@ -236,5 +236,34 @@ TEST_F(ClusterTest, SnapshotsLetRestartedAndLateFrontEndsCatchUp) {
     EXPECT_EQ(get(a, "/players/p0/coins.json"), 5);
 }
 
+TEST_F(ClusterTest, AccountsAndTheSigningKeyAreSharedByEveryFrontEnd) {
+    const std::vector<std::string> shipped{"--rules", TAVU_DB_RULES};
+    const int a = startFrontEnd(shipped), b = startFrontEnd(shipped);
+    auto guest = [&](int front, const std::string& device, const std::string& secret) {
+        return httpRequest(port(front), "POST", "/auth/guest",
+                           json{{"deviceId", device}, {"deviceSecret", secret}}.dump());
+    };
+    HttpReply first = guest(a, "device-1", "secret-of-device-A-0001");
+    ASSERT_EQ(first.status, 200) << first.body;
+    EXPECT_EQ(guest(b, "device-1", "secret-of-device-B-0002").status, 401);
+    HttpReply again = guest(b, "device-1", "secret-of-device-A-0001");
+    ASSERT_EQ(again.status, 200);
+    EXPECT_EQ(parse(again.body)["isNewUser"], false);
+
+    // A token signed on one front-end opens the other's signed-in data.
+    const std::string token = parse(first.body)["idToken"];
+    EXPECT_EQ(httpRequest(port(b), "GET", "/users/device-1.json").status, 401);
+    EXPECT_EQ(httpRequest(port(b), "GET", "/users/device-1.json?auth=" + token).status, 200);
+
+    // Two front-ends binding one new device at once: only one secret wins.
+    std::atomic<int> bound{0}, refused{0};
+    std::thread t1([&] { (guest(a, "device-2", "secret-of-device-C-0003").status == 200 ? bound : refused)++; });
+    std::thread t2([&] { (guest(b, "device-2", "secret-of-device-D-0004").status == 200 ? bound : refused)++; });
+    t1.join();
+    t2.join();
+    EXPECT_EQ(bound.load(), 1);
+    EXPECT_EQ(refused.load(), 1);
+}
+
 }  // namespace
 }  // namespace tavudb::test

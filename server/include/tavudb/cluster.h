@@ -14,7 +14,8 @@
 // Stream layout: "<stream>" holds subject "<stream>.log" (records: JSON arrays
 // of operations) and republishes each stored record to "<stream>.applied";
 // "<stream>-snapshots" holds snapshots of the tree as chunks under
-// "<stream>.snapshot.<id>" and their heads under "<stream>.snapshot-head".
+// "<stream>.snapshot.<id>" and their heads under "<stream>.snapshot-head";
+// the key-value bucket "<stream>-accounts" holds the sign-in accounts.
 #pragma once
 
 #include <chrono>
@@ -24,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "tavudb/auth.h"
 #include "tavudb/database.h"
 #include "tavudb/handler.h"
 
@@ -64,6 +66,9 @@ public:
     // they are dropped and that front-end's data is applied). Blocks; call it
     // before serving.
     Status seedIfEmpty(const std::function<bool(Database&)>& fill);
+
+    // The accounts every front-end shares (valid while the cluster is).
+    AccountLedger& accounts();
 
     // Sequencer: called on the database's thread only.
     void read(std::function<Response()> run, std::function<void(Response)> send) override;

@@ -413,7 +413,7 @@ int main(int argc, char** argv) {
     dbOptions.snapshotBytes = o.snapshotBytes;
     dbOptions.post = post;
     std::error_code madeData;
-    if (!o.cluster.empty())  // accounts and the default signing key still live there
+    if (!o.cluster.empty())  // nothing of the database lives there, but the folder is expected
         fs::create_directories(o.data, madeData);
     auto db = Database::open(dbOptions);
     if (!db) {
@@ -438,7 +438,8 @@ int main(int argc, char** argv) {
     }
 
     auto secret = loadOrCreateSecret(secretPath(o));
-    auto accounts = AccountStore::open((fs::path(o.data) / "accounts.log").string());
+    auto accounts = cluster ? Result<std::unique_ptr<AccountStore>>(AccountStore::shared(cluster->accounts()))
+                            : AccountStore::open((fs::path(o.data) / "accounts.log").string());
     if (!secret || !accounts) {
         std::cerr << "tavu-db: " << (!secret ? secret.error().message : accounts.error().message) << "\n";
         return 1;

@@ -76,14 +76,15 @@ struct Delivery {
 };
 
 struct Names {
-    std::string log, logSubject, applied, snapshots, snapshotHead, snapshotChunks;
+    std::string log, logSubject, applied, snapshots, snapshotHead, snapshotChunks, accounts;
     explicit Names(const std::string& stream)
         : log(stream),
           logSubject(stream + ".log"),
           applied(stream + ".applied"),
           snapshots(stream + "-snapshots"),
           snapshotHead(stream + ".snapshot-head"),
-          snapshotChunks(stream + ".snapshot") {}
+          snapshotChunks(stream + ".snapshot"),
+          accounts(stream + "-accounts") {}
 };
 
 // The newest snapshot, or nullopt when none was ever stored.
@@ -178,6 +179,14 @@ struct Cluster::Impl {
     std::thread reader;
 
     std::unique_ptr<Worker> publisher, snapshotter;
+
+    struct Ledger final : AccountLedger {
+        JetStream* js = nullptr;
+        Result<std::optional<std::string>> get(const std::string& key) override { return js->bucketGet(key); }
+        Result<bool> create(const std::string& key, const std::string& value) override {
+            return js->bucketCreate(key, value);
+        }
+    } ledger;
 
     Impl(ClusterOptions o, Database& d) : options(std::move(o)), names(options.stream), db(d) {}
 
@@ -362,8 +371,12 @@ struct Cluster::Impl {
                 writes.push_front(std::move(*it));
             }
         }
-        if (applied >= catchUpTo)
+        if (applied >= catchUpTo) {
             startBatch();
+        } else if (!writes.empty() && !catchUpAsked) {
+            catchUpWaiting = true;
+            askBarrier();
+        }
     }
 
     void startBatch() {
@@ -437,9 +450,10 @@ struct Cluster::Impl {
                     it->fresh = false;
                     writes.push_front(std::move(*it));
                 }
+                // The record that came first is usually here already (its
+                // copy on the applied subject left before this refusal); the
+                // stream is asked only when it is not.
                 catchUpTo = std::max(catchUpTo, batchBase + 1);
-                catchUpWaiting = true;
-                askBarrier();
                 break;
             case PublishResult::Outcome::Failed:
                 db.discardPending();
@@ -509,6 +523,10 @@ Cluster::~Cluster() {
     stop();
 }
 
+AccountLedger& Cluster::accounts() {
+    return impl_->ledger;
+}
+
 bool Cluster::wasEmpty() const {
     return impl_->wasEmpty;
 }
@@ -538,6 +556,8 @@ Result<std::unique_ptr<Cluster>> Cluster::open(ClusterOptions options, Database&
         Status s = raw->js->ensureStream(logSpec);
         if (s)
             s = raw->js->ensureStream(snapshotSpec);
+        if (s)
+            s = raw->js->ensureBucket(raw->names.accounts, raw->options.replicas);
         Result<cluster::StreamState> state = s ? raw->js->state(raw->names.log) : Result<cluster::StreamState>(s.error());
         if (state && !std::exchange(stateSeen, true))
             raw->wasEmpty = state->lastSeq == 0;
@@ -576,6 +596,7 @@ Result<std::unique_ptr<Cluster>> Cluster::open(ClusterOptions options, Database&
                                       [raw](std::uint64_t seq, std::string data) { raw->onLive(seq, std::move(data)); });
         !s)
         return s.error();
+    raw->ledger.js = raw->js.get();
     raw->publisher = std::make_unique<Worker>();
     raw->snapshotter = std::make_unique<Worker>();
     raw->reader = std::thread([raw] { raw->readerLoop(); });

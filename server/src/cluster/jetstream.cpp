@@ -12,6 +12,7 @@ struct JetStream::Handles {
     natsConnection* connection = nullptr;
     jsCtx* js = nullptr;
     natsSubscription* subscription = nullptr;
+    kvStore* bucket = nullptr;
     MessageFn onMessage;
     std::function<void()> onReconnect;
     std::int64_t timeoutMs = 2000;
@@ -21,6 +22,7 @@ struct JetStream::Handles {
             natsSubscription_Unsubscribe(subscription);
             natsSubscription_Destroy(subscription);
         }
+        kvStore_Destroy(bucket);
         jsCtx_Destroy(js);
         if (connection) {
             natsConnection_Close(connection);
@@ -246,6 +248,49 @@ Status JetStream::subscribe(const std::string& subject, MessageFn fn) {
     if (s != NATS_OK)
         return Error{503, "cannot subscribe to " + subject + ": " + describe(s, jsErrCode(0))};
     return {};
+}
+
+Status JetStream::ensureBucket(const std::string& name, int replicas) {
+    if (h_->bucket)
+        return {};
+    natsStatus s = js_KeyValue(&h_->bucket, h_->js, name.c_str());
+    if (s != NATS_OK) {
+        kvConfig config;
+        kvConfig_Init(&config);
+        config.Bucket = name.c_str();
+        config.History = 1;
+        config.Replicas = replicas;
+        config.StorageType = js_FileStorage;
+        s = js_CreateKeyValue(&h_->bucket, h_->js, &config);
+    }
+    if (s != NATS_OK) {
+        h_->bucket = nullptr;
+        return Error{503, "cannot open the bucket " + name + ": " + describe(s, jsErrCode(0))};
+    }
+    return {};
+}
+
+Result<std::optional<std::string>> JetStream::bucketGet(const std::string& key) {
+    kvEntry* entry = nullptr;
+    natsStatus s = kvStore_Get(&entry, h_->bucket, key.c_str());
+    if (s == NATS_NOT_FOUND)
+        return std::optional<std::string>();
+    if (s != NATS_OK)
+        return Error{503, "cannot read the shared accounts: " + describe(s, jsErrCode(0))};
+    std::string value(static_cast<const char*>(kvEntry_Value(entry)), static_cast<std::size_t>(kvEntry_ValueLen(entry)));
+    kvEntry_Destroy(entry);
+    return std::optional<std::string>(std::move(value));
+}
+
+Result<bool> JetStream::bucketCreate(const std::string& key, const std::string& value) {
+    natsStatus s = kvStore_Create(nullptr, h_->bucket, key.c_str(), value.data(), static_cast<int>(value.size()));
+    if (s == NATS_OK)
+        return true;
+    // The client names no reason: a key that has a value now lost the race.
+    auto now = bucketGet(key);
+    if (now && *now)
+        return false;
+    return Error{503, "cannot store the shared accounts: " + describe(s, jsErrCode(0))};
 }
 
 std::size_t JetStream::maxPayload() const {

@@ -74,6 +74,12 @@ public:
     Status purge(const std::string& stream, const std::string& subject, std::uint64_t beforeSeq);
     // Delivers every message sent to `subject` to `onMessage` from now on.
     Status subscribe(const std::string& subject, MessageFn onMessage);
+    // Opens the key-value bucket `name`, creating it if it is missing.
+    Status ensureBucket(const std::string& name, int replicas);
+    // The value of `key` in the bucket, or nullopt when it has none.
+    Result<std::optional<std::string>> bucketGet(const std::string& key);
+    // Stores `value` at `key` unless it has a value already (then false).
+    Result<bool> bucketCreate(const std::string& key, const std::string& value);
     // The largest message the servers take.
     std::size_t maxPayload() const;
 
