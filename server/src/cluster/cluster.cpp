@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cctype>
 #include <condition_variable>
 #include <deque>
 #include <iostream>
