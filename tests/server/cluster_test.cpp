@@ -129,12 +129,14 @@ std::map<std::string, int> writeLoad(const std::vector<unsigned short>& ports, s
     std::vector<std::thread> writers;
     for (std::size_t w = 0; w < ports.size() * 2; ++w) {
         writers.emplace_back([&, w] {
-            Connection c(ports[w % ports.size()], 5s);
-            for (int i = 0; !stop; ++i) {
+            auto c = std::make_unique<Connection>(ports[w % ports.size()], 5s);
+            for (int i = 0; !stop && c->connected(); ++i) {
                 const std::string key = "w" + std::to_string(w) + "-" + std::to_string(i % 40);
-                HttpReply r = c.request("PUT", "/load/" + key + ".json", std::to_string(i));
-                if (r.status == 0)
-                    break;
+                HttpReply r = c->request("PUT", "/load/" + key + ".json", std::to_string(i));
+                if (r.status == 0) {  // no answer in time: a new connection, and on
+                    c = std::make_unique<Connection>(ports[w % ports.size()], 5s);
+                    continue;
+                }
                 if (r.status == 200) {
                     std::lock_guard lock(m);
                     all[key] = i;
@@ -148,11 +150,17 @@ std::map<std::string, int> writeLoad(const std::vector<unsigned short>& ports, s
     return all;
 }
 
-bool holdsEvery(const json& stored, const std::map<std::string, int>& acked) {
+// The acknowledged writes `stored` lacks, as "key=value (has ...)"; empty when
+// none. Each key takes rising values; a write answered 503 after a timeout may
+// still have landed, so a later value than the acknowledged one is no loss.
+std::string missing(const json& stored, const std::map<std::string, int>& acked) {
+    std::string lacks;
     for (const auto& [key, value] : acked)
-        if (!stored.contains(key) || stored[key] != value)
-            return false;
-    return true;
+        if (!stored.is_object() || !stored.contains(key) || !stored[key].is_number_integer() ||
+            stored[key].get<int>() < value)
+            lacks += key + "=" + std::to_string(value) + " (has " +
+                     (stored.is_object() && stored.contains(key) ? stored[key].dump() : "nothing") + ") ";
+    return lacks;
 }
 
 TEST_F(ClusterTest, KillingOneNatsServerUnderWritesLosesNoAcknowledgedWrite) {
@@ -173,8 +181,8 @@ TEST_F(ClusterTest, KillingOneNatsServerUnderWritesLosesNoAcknowledgedWrite) {
     stop = true;
     load.join();
     EXPECT_GE(acked.load(), atKill + 200);
-    EXPECT_TRUE(holdsEvery(get(a, "/load.json"), written));
-    EXPECT_TRUE(holdsEvery(get(b, "/load.json"), written));
+    EXPECT_EQ(missing(get(a, "/load.json"), written), "");
+    EXPECT_EQ(missing(get(b, "/load.json"), written), "");
 }
 
 TEST_F(ClusterTest, KilledFrontEndCatchesUpWhenStartedAgain) {

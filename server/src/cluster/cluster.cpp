@@ -18,6 +18,7 @@ namespace cluster {
 
 constexpr auto kCheckInterval = std::chrono::seconds(1);  // a lost republish is found this late at most
 constexpr std::size_t kPayloadMargin = 4096;              // headers and framing of one message
+constexpr auto kRetryPause = std::chrono::milliseconds(50);  // between questions JetStream could not answer
 
 void warn(const std::string& text) {
     std::cerr << "tavu-db: cluster: " << text << std::endl;
@@ -143,6 +144,7 @@ struct Cluster::Impl {
         std::function<Response()> run;
         std::function<void(Response)> send;
         std::uint64_t needSeq = 0;
+        std::chrono::steady_clock::time_point came = std::chrono::steady_clock::now();
     };
 
     ClusterOptions options;
@@ -221,8 +223,8 @@ struct Cluster::Impl {
                 auto st = js->state(names.log);
                 if (st && fill(st->lastSeq, out))
                     last = st->lastSeq;
-                else if (!st && barriers > 0)
-                    warn(st.error().message);
+                else if (barriers > 0)  // asked again at once: not faster than this
+                    std::this_thread::sleep_for(kRetryPause);
             }
             if (!out.empty() || barriers > 0)
                 options.post([this, out = std::move(out), barriers, last]() mutable {
@@ -291,8 +293,16 @@ struct Cluster::Impl {
     // (nullopt: it could not be asked).
     void onBarrier(std::optional<std::uint64_t> last) {
         barrierAsked = false;
+        // While JetStream elects a leader it cannot be asked: reads ask again
+        // for a while, then are served from what this front-end has.
+        const auto patience = 2 * options.timeout;
+        const auto now = std::chrono::steady_clock::now();
         for (auto& r : readsAsked) {
-            r.needSeq = last.value_or(0);  // unreachable log: serve what this front-end has
+            if (!last && now - r.came < patience) {
+                readsWaiting.push_back(std::move(r));
+                continue;
+            }
+            r.needSeq = last.value_or(0);
             readsReady.push_back(std::move(r));
         }
         readsAsked.clear();
@@ -627,7 +637,7 @@ Status Cluster::seedIfEmpty(const std::function<bool(Database&)>& fill) {
 
 void Cluster::read(std::function<Response()> run, std::function<void(Response)> send) {
     Impl& c = *impl_;
-    c.readsWaiting.push_back(Impl::ReadJob{std::move(run), std::move(send), 0});
+    c.readsWaiting.push_back(Impl::ReadJob{std::move(run), std::move(send)});
     c.askBarrier();
 }
 
