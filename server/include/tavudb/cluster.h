@@ -36,7 +36,7 @@ struct ClusterOptions {
     std::string stream = "tavu";
     int replicas = 3;
     // How long a publish or a request to JetStream may take before it fails.
-    std::chrono::milliseconds timeout{2000};
+    std::chrono::milliseconds timeout{5000};
     // How long open() keeps trying to reach JetStream and its stream.
     std::chrono::milliseconds startTimeout{30000};
     // Log bytes after which the front-end that wrote them stores a snapshot.

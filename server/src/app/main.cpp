@@ -58,7 +58,7 @@ const char* kUsage =
     "                         serves the same database\n"
     "  --cluster-stream NAME  the JetStream stream of the log (default tavu)\n"
     "  --cluster-replicas N   replicas of the stream when this front-end creates it (default 3)\n"
-    "  --cluster-timeout MS   time a write may wait for JetStream before it fails with 503 (default 2000)\n"
+    "  --cluster-timeout MS   time a write may wait for JetStream before it fails with 503 (default 5000)\n"
     "  --import FILE          store the JSON of FILE at --at PATH (default /) and exit\n"
     "  --export FILE          write the JSON at --at PATH to FILE (- for standard output) and exit\n"
     "  --version, --help\n";
@@ -102,7 +102,7 @@ struct Options {
     std::vector<std::string> cluster;
     std::string clusterStream = "tavu";
     int clusterReplicas = 3;
-    std::int64_t clusterTimeoutMs = 2000;
+    std::int64_t clusterTimeoutMs = 5000;
 };
 
 constexpr std::int64_t kAdminTokenSeconds = 3600;

@@ -170,6 +170,9 @@ struct Cluster::Impl {
     bool barrierAsked = false;
     std::uint64_t bytesSinceSnapshot = 0;
     bool stopped = false;
+    // Message ids of this front-end's records: a random prefix and a count.
+    std::string recordPrefix;
+    std::uint64_t recordCount = 0;
 
     // --- The reader thread: follows the log ---
     std::mutex readerMutex;
@@ -191,7 +194,10 @@ struct Cluster::Impl {
         }
     } ledger;
 
-    Impl(ClusterOptions o, Database& d) : options(std::move(o)), names(options.stream), db(d) {}
+    Impl(ClusterOptions o, Database& d) : options(std::move(o)), names(options.stream), db(d) {
+        std::random_device random;
+        recordPrefix = std::to_string(random()) + std::to_string(random()) + "-";
+    }
 
     // ---------------------------------------------------------------- reader
 
@@ -436,10 +442,28 @@ struct Cluster::Impl {
             publishing = true;
             batchBase = base;
             batch = std::move(jobs);
-            publisher->post([this, record = std::move(record), base] {
-                PublishResult r = js->publish(names.logSubject, record, base);
+            const std::string msgId = recordPrefix + std::to_string(++recordCount);
+            publisher->post([this, record = std::move(record), base, msgId] {
+                PublishResult r = publishRecord(record, base, msgId);
                 options.post([this, r, size = record.size()] { onPublished(r, size); });
             });
+        }
+    }
+
+    // On the publisher thread. A leader election after a NATS server failed
+    // takes a few seconds: the record is offered again (the same message id,
+    // so it is stored at most once) until the timeout has passed.
+    PublishResult publishRecord(const std::string& record, std::uint64_t base, const std::string& msgId) {
+        const auto deadline = std::chrono::steady_clock::now() + options.timeout;
+        const auto attempt = std::max(options.timeout / 4, std::chrono::milliseconds(100));
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            PublishResult r = js->publish(names.logSubject, record, base, msgId,
+                                          std::max(std::min(attempt, left), std::chrono::milliseconds(1)));
+            if (r.outcome != PublishResult::Outcome::Failed || left <= attempt)
+                return r;
+            std::this_thread::sleep_for(kRetryPause);
         }
     }
 

@@ -142,10 +142,13 @@ Status JetStream::ensureStream(const StreamSpec& spec) {
 }
 
 PublishResult JetStream::publish(const std::string& subject, const std::string& data,
-                                 std::optional<std::uint64_t> expectLastSeq) {
+                                 std::optional<std::uint64_t> expectLastSeq, const std::string& msgId,
+                                 std::chrono::milliseconds wait) {
     jsPubOptions po;
     jsPubOptions_Init(&po);
-    po.MaxWait = h_->timeoutMs;
+    po.MaxWait = wait.count() > 0 ? wait.count() : h_->timeoutMs;
+    if (!msgId.empty())
+        po.MsgId = msgId.c_str();
     if (expectLastSeq) {
         if (*expectLastSeq == 0)
             po.ExpectNoMessage = true;

@@ -63,8 +63,12 @@ public:
     Status ensureStream(const StreamSpec& spec);
     // Appends `data` at `subject`. With `expectLastSeq`, only if the stream's
     // last sequence is that number (0: only if `subject` has no message yet).
+    // With `msgId`, a message with the same id stored in the last two minutes
+    // is not stored again: its sequence is the answer. `wait` (0: the
+    // connection's timeout) bounds the wait for JetStream's answer.
     PublishResult publish(const std::string& subject, const std::string& data,
-                          std::optional<std::uint64_t> expectLastSeq = std::nullopt);
+                          std::optional<std::uint64_t> expectLastSeq = std::nullopt, const std::string& msgId = {},
+                          std::chrono::milliseconds wait = {});
     Result<StreamState> state(const std::string& stream);
     // The message at `seq`, or nullopt when the stream no longer holds it.
     Result<std::optional<StoredMessage>> get(const std::string& stream, std::uint64_t seq);
