@@ -51,6 +51,28 @@ NatsCluster::NatsCluster(int servers) : nodes_(static_cast<std::size_t>(servers)
         problem_ = "nats-server is not installed (scripts/bootstrap installs it)";
         return;
     }
+    keyFile_ = (std::filesystem::path(dir_.path()) / "auth-secret").string();
+    {
+        std::ofstream key(keyFile_);
+        key << "a-test-cluster-signing-key-of-some-length\n";
+    }
+    std::filesystem::permissions(keyFile_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    // A free port may be taken by another test before a server binds it: then
+    // that server exits, and the cluster starts again on other ports.
+    for (int attempt = 0; attempt < 3 && !ready_; ++attempt) {
+        for (std::size_t i = 0; i < nodes_.size(); ++i)
+            kill9(static_cast<int>(i));
+        configure(attempt);
+        bool started = true;
+        for (auto& n : nodes_)
+            started = started && start(n);
+        ready_ = started && waitHealthy();
+    }
+    if (!ready_ && problem_.empty())
+        problem_ = "JetStream did not become healthy";
+}
+
+void NatsCluster::configure(int attempt) {
     for (auto& n : nodes_) {
         n.port = freePort();
         n.routePort = freePort();
@@ -62,7 +84,8 @@ NatsCluster::NatsCluster(int servers) : nodes_(static_cast<std::size_t>(servers)
     for (std::size_t i = 0; i < nodes_.size(); ++i) {
         Node& n = nodes_[i];
         const std::string name = "n" + std::to_string(i + 1);
-        const std::filesystem::path dir = std::filesystem::path(dir_.path()) / name;
+        const std::filesystem::path dir =
+            std::filesystem::path(dir_.path()) / ("try" + std::to_string(attempt)) / name;
         std::filesystem::create_directories(dir);
         n.config = (dir / "nats.conf").string();
         std::ofstream conf(n.config);
@@ -71,18 +94,6 @@ NatsCluster::NatsCluster(int servers) : nodes_(static_cast<std::size_t>(servers)
              << "\"\njetstream { store_dir: \"" << (dir / "js").string() << "\" }\n"
              << "cluster { name: tavu, listen: 127.0.0.1:" << n.routePort << ", routes: [" << routes << "] }\n";
     }
-    keyFile_ = (std::filesystem::path(dir_.path()) / "auth-secret").string();
-    {
-        std::ofstream key(keyFile_);
-        key << "a-test-cluster-signing-key-of-some-length\n";
-    }
-    std::filesystem::permissions(keyFile_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    for (auto& n : nodes_)
-        if (!start(n))
-            return;
-    ready_ = waitHealthy();
-    if (!ready_)
-        problem_ = "JetStream did not become healthy";
 }
 
 NatsCluster::~NatsCluster() {
@@ -106,13 +117,22 @@ bool NatsCluster::healthy(const Node& n) const {
     return httpRequest(n.monitorPort, "GET", "/healthz").status == 200;
 }
 
-bool NatsCluster::waitHealthy(std::chrono::milliseconds timeout) const {
-    return pollUntil(timeout, [&] {
+bool NatsCluster::waitHealthy(std::chrono::milliseconds timeout) {
+    bool exited = false;
+    const bool healthyAll = pollUntil(timeout, [&] {
+        for (auto& n : nodes_)
+            if (n.pid > 0 && ::waitpid(n.pid, nullptr, WNOHANG) == n.pid) {
+                n.pid = -1;  // reaped: nothing left to kill
+                exited = true;
+            }
+        if (exited)
+            return true;
         for (const auto& n : nodes_)
             if (n.pid > 0 && !healthy(n))
                 return false;
         return true;
     });
+    return healthyAll && !exited;
 }
 
 std::uint64_t NatsCluster::firstLogSeq(const std::string& name) const {

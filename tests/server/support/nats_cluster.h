@@ -41,8 +41,9 @@ public:
     // The first sequence the stream `name` still holds (0 when unknown), as a
     // running server's monitoring page reports it.
     std::uint64_t firstLogSeq(const std::string& name) const;
-    // Waits until every running server reports JetStream healthy.
-    bool waitHealthy(std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
+    // Waits until every running server reports JetStream healthy; false at
+    // once when one of them exits.
+    bool waitHealthy(std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
 private:
     struct Node {
@@ -50,6 +51,7 @@ private:
         unsigned short port = 0, routePort = 0, monitorPort = 0;
         std::string config;
     };
+    void configure(int attempt);  // new ports and config files
     bool start(Node& node);
     bool healthy(const Node& node) const;
 
