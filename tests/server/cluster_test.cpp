@@ -4,6 +4,7 @@
 // lost and back), snapshots and front-ends that join late.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <barrier>
 #include <map>
@@ -271,6 +272,18 @@ TEST_F(ClusterTest, AccountsAndTheSigningKeyAreSharedByEveryFrontEnd) {
     t2.join();
     EXPECT_EQ(bound.load(), 1);
     EXPECT_EQ(refused.load(), 1);
+}
+
+TEST_F(ClusterTest, AFrontEndWithoutTheNatsTokenDoesNotStart) {
+    std::vector<std::string> args = nats_.frontEndArgs();
+    auto token = std::find(args.begin(), args.end(), "--cluster-token-file");
+    ASSERT_NE(token, args.end());
+    args.erase(token, token + 2);
+    TempDir dir;
+    args.insert(args.begin(), {"--port", "0", "--data", dir.path(), "--no-seed"});
+    std::string err;
+    EXPECT_EQ(runTavuDb(args, nullptr, &err), 1);
+    EXPECT_NE(err.find("the NATS servers refused the token"), std::string::npos) << err;
 }
 
 }  // namespace

@@ -34,6 +34,8 @@ namespace tavudb {
 struct ClusterOptions {
     std::vector<std::string> servers;  // nats://HOST:PORT
     std::string stream = "tavu";
+    // The NATS servers' authorization token (empty: none).
+    std::string token;
     int replicas = 3;
     // How long a publish or a request to JetStream may take before it fails.
     std::chrono::milliseconds timeout{5000};

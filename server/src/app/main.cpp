@@ -4,6 +4,7 @@
 #include <boost/asio/signal_set.hpp>
 #include <sys/resource.h>
 
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -57,6 +58,7 @@ const char* kUsage =
     "                         every front-end given the same URLS, stream, rules and --auth-secret file\n"
     "                         serves the same database\n"
     "  --cluster-stream NAME  the JetStream stream of the log (default tavu)\n"
+    "  --cluster-token-file FILE  the NATS servers' authorization token, read from FILE\n"
     "  --cluster-replicas N   replicas of the stream when this front-end creates it (default 3)\n"
     "  --cluster-timeout MS   time a write may wait for JetStream before it fails with 503 (default 5000)\n"
     "  --import FILE          store the JSON of FILE at --at PATH (default /) and exit\n"
@@ -101,6 +103,7 @@ struct Options {
     bool adminToken = false;
     std::vector<std::string> cluster;
     std::string clusterStream = "tavu";
+    std::string clusterTokenFile;
     int clusterReplicas = 3;
     std::int64_t clusterTimeoutMs = 5000;
 };
@@ -239,6 +242,9 @@ std::string parseArguments(int argc, char** argv, Options& o, bool& exitNow) {
         } else if (arg == "--cluster-stream") {
             if (!value(o.clusterStream) || !isValidStreamName(o.clusterStream))
                 return "--cluster-stream needs a name of letters, digits, '-' and '_'";
+        } else if (arg == "--cluster-token-file") {
+            if (!value(o.clusterTokenFile))
+                return "--cluster-token-file needs a file";
         } else if (arg == "--cluster-replicas") {
             if (!number(n) || n == 0 || n > 5)
                 return "--cluster-replicas needs a number from 1 to 5";
@@ -425,6 +431,18 @@ int main(int argc, char** argv) {
         ClusterOptions clusterOptions;
         clusterOptions.servers = o.cluster;
         clusterOptions.stream = o.clusterStream;
+        if (!o.clusterTokenFile.empty()) {
+            if (!readFile(o.clusterTokenFile, clusterOptions.token)) {
+                std::cerr << "tavu-db: cannot read the token file " << o.clusterTokenFile << "\n";
+                return 1;
+            }
+            while (!clusterOptions.token.empty() && std::isspace(static_cast<unsigned char>(clusterOptions.token.back())))
+                clusterOptions.token.pop_back();
+            if (clusterOptions.token.empty()) {
+                std::cerr << "tavu-db: the token file " << o.clusterTokenFile << " is empty\n";
+                return 1;
+            }
+        }
         clusterOptions.replicas = o.clusterReplicas;
         clusterOptions.timeout = std::chrono::milliseconds(o.clusterTimeoutMs);
         clusterOptions.snapshotBytes = o.snapshotBytes;

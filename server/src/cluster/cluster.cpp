@@ -571,7 +571,8 @@ Result<std::unique_ptr<Cluster>> Cluster::open(ClusterOptions options, Database&
     auto impl = std::make_unique<Impl>(std::move(options), db);
     Impl* raw = impl.get();
     const auto deadline = std::chrono::steady_clock::now() + raw->options.startTimeout;
-    auto js = JetStream::connect(raw->options.servers, raw->options.timeout, raw->options.startTimeout,
+    auto js = JetStream::connect(raw->options.servers, raw->options.token, raw->options.timeout,
+                                 raw->options.startTimeout,
                                  [raw] { raw->wantCheck(); });
     if (!js)
         return js.error();

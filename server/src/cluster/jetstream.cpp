@@ -74,7 +74,7 @@ JetStream::JetStream(std::unique_ptr<Handles> handles) : h_(std::move(handles)) 
 JetStream::~JetStream() = default;
 
 Result<std::unique_ptr<JetStream>> JetStream::connect(const std::vector<std::string>& servers,
-                                                      std::chrono::milliseconds timeout,
+                                                      const std::string& token, std::chrono::milliseconds timeout,
                                                       std::chrono::milliseconds connectFor,
                                                       std::function<void()> onReconnect) {
     auto h = std::make_unique<Handles>();
@@ -94,16 +94,20 @@ Result<std::unique_ptr<JetStream>> JetStream::connect(const std::vector<std::str
         s = natsOptions_SetReconnectWait(h->options, 100);
     if (s == NATS_OK)
         s = natsOptions_SetReconnectedCB(h->options, onReconnected, h.get());
+    if (s == NATS_OK && !token.empty())
+        s = natsOptions_SetToken(h->options, token.c_str());
     if (s != NATS_OK)
         return Error{500, "cannot set up the NATS client: " + describe(s, jsErrCode(0))};
 
     const auto deadline = std::chrono::steady_clock::now() + connectFor;
     for (;;) {
         s = natsConnection_Connect(&h->connection, h->options);
-        if (s == NATS_OK || std::chrono::steady_clock::now() >= deadline)
+        if (s == NATS_OK || s == NATS_CONNECTION_AUTH_FAILED || std::chrono::steady_clock::now() >= deadline)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
+    if (s == NATS_CONNECTION_AUTH_FAILED)
+        return Error{401, "the NATS servers refused the token (--cluster-token-file)"};
     if (s != NATS_OK)
         return Error{503, "cannot reach the NATS servers: " + describe(s, jsErrCode(0))};
     jsOptions jo;

@@ -49,10 +49,11 @@ public:
     // (0 if it carries none), on a thread of the client library.
     using MessageFn = std::function<void(std::uint64_t seq, std::string data)>;
 
-    // Connects to any of `servers`, trying until `connectFor` has passed.
-    // `onReconnect` runs (on a library thread) after each reconnection.
+    // Connects to any of `servers` (with `token`, unless empty), trying until
+    // `connectFor` has passed. `onReconnect` runs (on a library thread) after
+    // each reconnection.
     static Result<std::unique_ptr<JetStream>> connect(const std::vector<std::string>& servers,
-                                                      std::chrono::milliseconds timeout,
+                                                      const std::string& token, std::chrono::milliseconds timeout,
                                                       std::chrono::milliseconds connectFor,
                                                       std::function<void()> onReconnect);
     ~JetStream();

@@ -17,6 +17,9 @@
 namespace tavudb::test {
 namespace {
 
+// The servers take clients with this token only.
+constexpr const char* kToken = "a-test-cluster-nats-token";
+
 unsigned short freePort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
@@ -57,6 +60,11 @@ NatsCluster::NatsCluster(int servers) : nodes_(static_cast<std::size_t>(servers)
         key << "a-test-cluster-signing-key-of-some-length\n";
     }
     std::filesystem::permissions(keyFile_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    tokenFile_ = (std::filesystem::path(dir_.path()) / "nats-token").string();
+    {
+        std::ofstream token(tokenFile_);
+        token << kToken << "\n";
+    }
     // A free port may be taken by another test before a server binds it: then
     // that server exits, and the cluster starts again on other ports.
     for (int attempt = 0; attempt < 3 && !ready_; ++attempt) {
@@ -91,7 +99,8 @@ void NatsCluster::configure(int attempt) {
         std::ofstream conf(n.config);
         conf << "server_name: " << name << "\nlisten: 127.0.0.1:" << n.port << "\nhttp: 127.0.0.1:"
              << n.monitorPort << "\nmax_payload: 8MB\nlog_file: \"" << (dir / "nats.log").string()
-             << "\"\njetstream { store_dir: \"" << (dir / "js").string() << "\" }\n"
+             << "\"\nauthorization { token: \"" << kToken << "\" }\n"
+             << "jetstream { store_dir: \"" << (dir / "js").string() << "\" }\n"
              << "cluster { name: tavu, listen: 127.0.0.1:" << n.routePort << ", routes: [" << routes << "] }\n";
     }
 }
@@ -158,8 +167,8 @@ std::string NatsCluster::urls() const {
 }
 
 std::vector<std::string> NatsCluster::frontEndArgs(std::vector<std::string> extra) const {
-    std::vector<std::string> args{"--cluster",         urls(), "--auth-secret", keyFile_,
-                                  "--cluster-timeout", "1500"};
+    std::vector<std::string> args{"--cluster",         urls(),     "--auth-secret",        keyFile_,
+                                  "--cluster-timeout", "1500",     "--cluster-token-file", tokenFile_};
     args.insert(args.end(), extra.begin(), extra.end());
     return args;
 }

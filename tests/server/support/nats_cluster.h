@@ -1,6 +1,6 @@
 // Three real nats-server processes with JetStream on free loopback ports, in a
-// temporary folder, routed into one cluster; and the arguments that make a
-// tavu-db a front-end of it. Servers can be killed and started again on the
+// temporary folder, routed into one cluster and taking clients with a token
+// only; and the arguments that make a tavu-db a front-end of it. Servers can be killed and started again on the
 // same ports and store folders. Readiness is polled, never slept for.
 #pragma once
 
@@ -31,8 +31,8 @@ public:
     const std::string& problem() const { return problem_; }
     // "nats://127.0.0.1:P1,nats://127.0.0.1:P2,..."
     std::string urls() const;
-    // --cluster, the shared signing key and short timeouts for a tavu-db
-    // front-end, then `extra`.
+    // --cluster, the NATS token file, the shared signing key and short
+    // timeouts for a tavu-db front-end, then `extra`.
     std::vector<std::string> frontEndArgs(std::vector<std::string> extra = {}) const;
 
     void kill9(int server);
@@ -57,7 +57,7 @@ private:
 
     TempDir dir_;
     std::vector<Node> nodes_;
-    std::string keyFile_;
+    std::string keyFile_, tokenFile_;
     bool ready_ = false;
     std::string problem_;
 };
