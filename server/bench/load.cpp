@@ -24,6 +24,11 @@
 //                    [--target-url URL | --compare-url URL]
 // --server-cpus 0,1 (or 0-1) starts tavu-db on those cores and keeps the load
 // tool itself on the others.
+// --front-ends N: instead of one server, three nats-server processes with
+//   JetStream and N tavu-db front-ends on that cluster. The latency writes go
+//   through the first front-end and the streams listen on the others (on the
+//   first when N is 1); the write load's connections take the front-ends in
+//   turn; the memory per stream is that of the front-ends holding streams.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -55,6 +60,7 @@
 #include <vector>
 
 #include "support/http_client.h"
+#include "support/nats_cluster.h"
 
 extern char** environ;
 using Clock = std::chrono::steady_clock;
@@ -283,7 +289,15 @@ struct WriteLoad {
     int seconds = 5;
     int warmup = 1;
     int keys = 100;  // per connection
+    std::vector<unsigned short> ports;  // the connections take these in turn (a cluster's front-ends)
 };
+
+// Connection `w`'s server: the target's, or the next front-end's.
+Target spread(Target target, const WriteLoad& load, int w) {
+    if (!load.ports.empty())
+        target.port = load.ports[static_cast<std::size_t>(w) % load.ports.size()];
+    return target;
+}
 
 struct WriteResult {
     long acked = 0;    // 2xx answers
@@ -307,7 +321,7 @@ bool prefill(const Target& target, const WriteLoad& load) {
     std::vector<std::thread> pool;
     for (int w = 0; w < load.connections; ++w)
         pool.emplace_back([&, w] {
-            RestClient client(target);
+            RestClient client(spread(target, load, w));
             const std::string conn = std::to_string(w);
             for (long k = 0; k < load.keys && ok; ++k) {
                 const int status = client.send("PUT", keyPath(conn, k), keyValue(conn, k));
@@ -331,7 +345,7 @@ WriteResult runWrites(const Target& target, const WriteLoad& load, int seconds, 
     for (int w = 0; w < connections; ++w)
         pool.emplace_back([&, w] {
             WriteResult& part = parts[static_cast<std::size_t>(w)];
-            RestClient client(target);
+            RestClient client(spread(target, load, w));
             const std::string conn = std::to_string(w);
             // A connection gives up after this many failures in a row (a server
             // that refuses every write, or is gone).
@@ -440,7 +454,8 @@ struct Server {
 // Starts tavu-db on a free port with a fresh data folder under `base`. With
 // `cpus`, the server runs on those cores only (posix_spawn hands the calling
 // thread's affinity to the child).
-std::optional<Server> startServer(const std::string& base, const std::vector<int>& cpus) {
+std::optional<Server> startServer(const std::string& base, const std::vector<int>& cpus,
+                                  const std::vector<std::string>& extraArgs = {}) {
     std::string dirTemplate = base + "/tavudb-load-XXXXXX";
     if (!::mkdtemp(dirTemplate.data()))
         return std::nullopt;
@@ -460,6 +475,7 @@ std::optional<Server> startServer(const std::string& base, const std::vector<int
     std::vector<std::string> args{
         binary,  "--port", "0", "--data", dataDir, "--rules", rulesFile, "--no-seed", "--max-connections",
         "100000"};
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     std::vector<char*> argvServer;
     for (auto& s : args)
         argvServer.push_back(s.data());
@@ -521,20 +537,28 @@ void stopServer(const Server& server) {
     std::filesystem::remove_all(server.dir, ec);
 }
 
-// Stages 1 and 2: idle stream memory, then ack-to-event latency. The streams
-// are left open in `fds` for the throughput stage.
-void measureStreams(const Server& server, int streams, int events, std::vector<int>& fds) {
-    const pid_t pid = server.pid;
-    const unsigned short port = server.port;
+long rssKb(const std::vector<Server>& servers) {
+    long total = 0;
+    for (const auto& s : servers)
+        total += rssKb(s.pid);
+    return total;
+}
+
+// Stages 1 and 2: idle stream memory, then ack-to-event latency: the writes go
+// to `writeTo`, the streams are spread over `listeners`. The streams are left
+// open in `fds` for the throughput stage.
+void measureStreams(const Server& writeTo, const std::vector<Server>& listeners, int streams, int events,
+                    std::vector<int>& fds) {
+    const unsigned short port = writeTo.port;
     // 1. Idle streams.
     {
         Connection warm(port);
         warm.request("PUT", "/bench/room.json", "{\"v\":{\"seq\":-1}}");
     }
-    const long before = rssKb(pid);
+    const long before = rssKb(listeners);
     int epfd = ::epoll_create1(EPOLL_CLOEXEC);
     for (int i = 0; i < streams; ++i) {
-        int fd = connectTo(port);
+        int fd = connectTo(listeners[static_cast<std::size_t>(i) % listeners.size()].port);
         if (fd < 0) {
             std::printf("could open only %d streams\n", i);
             break;
@@ -591,17 +615,24 @@ void measureStreams(const Server& server, int streams, int events, std::vector<i
     while (Clock::now() < openDeadline &&
            std::any_of(lastSeq.begin(), lastSeq.end(), [](int s) { return s < -1; }))
         pump(100);
-    const long after = rssKb(pid);
+    const long after = rssKb(listeners);
     std::printf(
-        "open streams: %zu; server RSS %ld kB -> %ld kB: %.1f kB per idle stream\n", fds.size(), before,
+        "open streams: %zu on %zu server(s); their RSS %ld kB -> %ld kB: %.1f kB per idle stream\n", fds.size(),
+        listeners.size(), before,
         after,
         static_cast<double>(after - before) / static_cast<double>(std::max<std::size_t>(1, fds.size())));
 
     // 2. Ack-to-event latency: one write at a time, every stream listening.
+    // The next write waits until every stream has the last one (or 1 s has
+    // passed): a front-end fanning out to its streams is not flooded by
+    // another front-end's writes, so this measures latency, not a backlog.
     std::atomic<bool> writing{true};
+    std::atomic<int> everywhere{-1};  // the newest write every stream has
     std::thread writer([&] {
         Connection c(port);
         for (int i = 0; i < events; ++i) {
+            for (auto until = Clock::now() + std::chrono::seconds(1); everywhere < i - 1 && Clock::now() < until;)
+                std::this_thread::yield();
             {
                 std::lock_guard lock(ackMutex);
                 sent[i] = Clock::now();
@@ -617,8 +648,10 @@ void measureStreams(const Server& server, int streams, int events, std::vector<i
     });
     const auto latencyDeadline = Clock::now() + std::chrono::seconds(120);
     while (Clock::now() < latencyDeadline &&
-           (writing || std::any_of(lastSeq.begin(), lastSeq.end(), [&](int s) { return s < events - 1; })))
+           (writing || std::any_of(lastSeq.begin(), lastSeq.end(), [&](int s) { return s < events - 1; }))) {
         pump(100);
+        everywhere = lastSeq.empty() ? events : *std::min_element(lastSeq.begin(), lastSeq.end());
+    }
     writer.join();
     ::close(epfd);
     std::vector<double> latencies, fromSend;
@@ -643,12 +676,49 @@ void measureStreams(const Server& server, int streams, int events, std::vector<i
                 percentile(fromSend, 0.5), percentile(fromSend, 0.99));
 }
 
+// The same three stages on `count` front-ends of a fresh three-server cluster.
+int runCluster(const std::string& base, int count, int streams, int events, WriteLoad load) {
+    tavudb::test::NatsCluster nats;
+    if (!nats.ready()) {
+        std::fprintf(stderr, "tavudb_load: %s\n", nats.problem().c_str());
+        return 1;
+    }
+    std::vector<Server> fronts;
+    for (int i = 0; i < count; ++i) {
+        auto s = startServer(base, {}, nats.frontEndArgs({"--cluster-stream", "bench"}));
+        if (!s) {
+            std::fprintf(stderr, "tavudb_load: could not start front-end %d\n", i + 1);
+            for (const auto& f : fronts)
+                stopServer(f);
+            return 1;
+        }
+        fronts.push_back(*s);
+        load.ports.push_back(s->port);
+    }
+    std::printf("cluster: 3 NATS servers (JetStream, 3 replicas), %d tavu-db front-end(s)\n", count);
+    const std::vector<Server> listeners =
+        count == 1 ? fronts : std::vector<Server>(fronts.begin() + 1, fronts.end());
+    std::vector<int> fds;
+    measureStreams(fronts.front(), listeners, streams, events, fds);
+    Target first;
+    first.port = fronts.front().port;
+    WriteResult mine = writeLoad(first, load);
+    printWrites("sustained over every front-end, streams open (each write on a JetStream quorum before its ack)",
+                mine, load);
+    for (int fd : fds)
+        ::close(fd);
+    for (const auto& f : fronts)
+        stopServer(f);
+    return mine.acked > 0 ? 0 : 1;
+}
+
 int usage(const char* why) {
     std::fprintf(
         stderr,
         "tavudb_load: %s\n"
         "usage: tavudb_load [--streams N] [--events N] [--writers N] [--seconds S] [--warmup W] [--keys K]\n"
-        "                   [--dir PARENT] [--server-cpus LIST] [--target-url URL | --compare-url URL]\n"
+        "                   [--dir PARENT] [--server-cpus LIST] [--front-ends N]\n"
+        "                   [--target-url URL | --compare-url URL]\n"
         "URL: http://127.0.0.1:PORT[/PREFIX] (loopback only)\n",
         why);
     return 2;
@@ -657,7 +727,7 @@ int usage(const char* why) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int streams = 1000, events = 200;
+    int streams = 1000, events = 200, frontEnds = 0;
     WriteLoad load;
     std::string base = "/tmp", targetUrl, compareUrl, cpuText;
     for (int i = 1; i < argc; i += 2) {
@@ -686,12 +756,16 @@ int main(int argc, char** argv) {
             compareUrl = v;
         else if (a == "--server-cpus")
             cpuText = v;
+        else if (a == "--front-ends")
+            frontEnds = n;
         else
             return usage(("unknown option " + a).c_str());
     }
     if (load.connections < 1 || load.seconds < 1 || load.warmup < 0 || load.keys < 1 || streams < 0 ||
-        events < 0)
+        events < 0 || frontEnds < 0)
         return usage("counts must be positive");
+    if (frontEnds > 0 && (!targetUrl.empty() || !compareUrl.empty() || !cpuText.empty()))
+        return usage("--front-ends runs its own cluster: no --target-url, --compare-url or --server-cpus");
     if (!targetUrl.empty() && !compareUrl.empty())
         return usage("--target-url and --compare-url exclude each other");
     std::optional<Target> other;
@@ -727,6 +801,9 @@ int main(int argc, char** argv) {
             return otherResult->acked > 0 && otherResult->refused == 0 ? 0 : 1;
     }
 
+    if (frontEnds > 0)
+        return runCluster(base, frontEnds, streams, events, load);
+
     const auto server = startServer(base, cpus);
     if (!server) {
         std::fprintf(stderr, "tavudb_load: could not start %s\n", TAVU_DB_BINARY);
@@ -760,7 +837,7 @@ int main(int argc, char** argv) {
                                                                                                         : 1;
     } else {
         std::vector<int> fds;
-        measureStreams(*server, streams, events, fds);
+        measureStreams(*server, {*server}, streams, events, fds);
         // 3. Throughput: concurrent writers, distinct locations, streams still open.
         WriteResult mine = writeLoad(own, load);
         printWrites("sustained, streams open (each write on disk before its ack)", mine, load);

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "support/http_client.h"
+#include "support/nats_cluster.h"
 #include "support/scenario.h"
 #include "support/test_server.h"
 #include "tavudb/handler.h"
@@ -120,7 +121,66 @@ private:
     std::map<std::string, std::unique_ptr<Connection>> streams_;
 };
 
+// Two front-ends of one cluster: writes through the first, reads and streams
+// through the second. Each scenario has a stream of its own on one shared set
+// of NATS servers.
+class ClusterTarget : public ScenarioTarget {
+public:
+    ClusterTarget(const NatsCluster& nats, const std::string& stream)
+        : writer_(writerDir_.path(), nats.frontEndArgs({"--cluster-stream", stream})),
+          reader_(readerDir_.path(), nats.frontEndArgs({"--cluster-stream", stream})),
+          writes_(writer_.port()),
+          reads_(reader_.port()) {
+        EXPECT_TRUE(writer_.running()) << writer_.output();
+        EXPECT_TRUE(reader_.running()) << reader_.output();
+    }
+
+    TargetReply request(const std::string& method, const std::string& path, const std::string& body,
+                        const std::vector<std::pair<std::string, std::string>>& headers) override {
+        HttpReply r = (method == "GET" ? reads_ : writes_).request(method, path, body, headers);
+        return TargetReply{r.status, r.body, r.header("ETag")};
+    }
+
+    bool listen(const std::string& name, const std::string& path) override {
+        auto stream = openStream(reader_.port(), path);
+        if (!stream->connected())
+            return false;
+        streams_[name] = std::move(stream);
+        return true;
+    }
+
+    std::optional<TargetEvent> nextEvent(const std::string& name) override {
+        auto it = streams_.find(name);
+        if (it == streams_.end())
+            return std::nullopt;
+        for (;;) {
+            auto e = it->second->nextEvent(std::chrono::seconds(5));
+            if (!e)
+                return std::nullopt;
+            if (e->event == "keep-alive")
+                continue;
+            return TargetEvent{e->event, e->data};
+        }
+    }
+
+private:
+    TempDir writerDir_, readerDir_;
+    TestServer writer_, reader_;
+    Connection writes_, reads_;
+    std::map<std::string, std::unique_ptr<Connection>> streams_;
+};
+
 class HandlerScenario : public ::testing::TestWithParam<Scenario> {};
+class ClusterScenario : public ::testing::TestWithParam<Scenario> {
+protected:
+    static void SetUpTestSuite() { nats_ = new NatsCluster(); }
+    static void TearDownTestSuite() {
+        delete nats_;
+        nats_ = nullptr;
+    }
+    static NatsCluster* nats_;
+};
+NatsCluster* ClusterScenario::nats_ = nullptr;
 class ServerScenario : public ::testing::TestWithParam<Scenario> {};
 
 TEST_P(HandlerScenario, Replays) {
@@ -133,9 +193,18 @@ TEST_P(ServerScenario, Replays) {
     runScenario(GetParam(), target);
 }
 
+TEST_P(ClusterScenario, Replays) {
+    ASSERT_TRUE(nats_->ready()) << nats_->problem();
+    static int count = 0;
+    ClusterTarget target(*nats_, "scenario" + std::to_string(++count));
+    runScenario(GetParam(), target);
+}
+
 INSTANTIATE_TEST_SUITE_P(Protocol, HandlerScenario, ::testing::ValuesIn(protocolScenarios()),
                          [](const auto& info) { return scenarioName(info.param); });
 INSTANTIATE_TEST_SUITE_P(Protocol, ServerScenario, ::testing::ValuesIn(protocolScenarios()),
+                         [](const auto& info) { return scenarioName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Protocol, ClusterScenario, ::testing::ValuesIn(protocolScenarios()),
                          [](const auto& info) { return scenarioName(info.param); });
 
 }  // namespace

@@ -26,12 +26,27 @@
 
 namespace tavudb {
 
-// The accounts, kept in an append-only file of JSON lines (mode 0600). Device
-// secrets are kept only as salted slow hashes. Safe to call from any thread.
+// Where the front-ends of a cluster keep their accounts in common: text values
+// by key, where only the first to create a key wins. Blocking; any thread.
+class AccountLedger {
+public:
+    virtual ~AccountLedger() = default;
+    // The value of `key`, or nullopt when it has none.
+    virtual Result<std::optional<std::string>> get(const std::string& key) = 0;
+    // Stores `value` unless `key` has a value already (then false, nothing changed).
+    virtual Result<bool> create(const std::string& key, const std::string& value) = 0;
+};
+
+// The accounts, kept in an append-only file of JSON lines (mode 0600), or in
+// a ledger shared by every front-end of a cluster. Device secrets are kept only
+// as salted slow hashes. Safe to call from any thread.
 class AccountStore {
 public:
     // `path` empty: kept in memory only (tests).
     static Result<std::unique_ptr<AccountStore>> open(const std::string& path);
+    // Accounts kept in `ledger` (which must outlive the store); remembered here
+    // once seen.
+    static std::unique_ptr<AccountStore> shared(AccountLedger& ledger);
     ~AccountStore();
     AccountStore(const AccountStore&) = delete;
     AccountStore& operator=(const AccountStore&) = delete;
@@ -55,11 +70,18 @@ private:
     explicit AccountStore(int fd) : fd_(fd) {}
     Status append(const Value& record);
     Status load(const std::string& text);
+    Status remember(const Value& record) const;
+    // With a ledger: looks `uid` up there when it is not known here yet.
+    Status fetch(const std::string& uid) const;
+    // Keeps the record of a new account; false when a ledger had `uid` taken.
+    Result<bool> save(const std::string& uid, const Value& record);
 
     mutable std::mutex mutex_;
     int fd_ = -1;
-    std::map<std::string, Account> accounts_;            // by uid
-    std::map<std::string, std::string> socialAccounts_;  // providerId + "\n" + subject -> uid
+    AccountLedger* ledger_ = nullptr;
+    // What is known here (with a ledger: what was seen of it so far).
+    mutable std::map<std::string, Account> accounts_;            // by uid
+    mutable std::map<std::string, std::string> socialAccounts_;  // providerId + "\n" + subject -> uid
 };
 
 // What a social provider says about the holder of an access token.

@@ -58,6 +58,21 @@ struct ServerStats {
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 };
 
+// Orders the requests that touch the tree when other processes write to it too
+// (a cluster of front-ends on one log). `run` computes the answer on the
+// database's thread when the tree is ready for it; `send` delivers that answer
+// and is called exactly once, on the database's thread.
+class Sequencer {
+public:
+    virtual ~Sequencer() = default;
+    // A read or a stream start: runs on a tree that holds every write
+    // acknowledged anywhere before the request arrived.
+    virtual void read(std::function<Response()> run, std::function<void(Response)> send) = 0;
+    // A write of about `bytes`: runs in order with the other writes; its answer
+    // goes out once the log holds what it wrote (or refused it).
+    virtual void write(std::function<Response()> run, std::size_t bytes, std::function<void(Response)> send) = 0;
+};
+
 struct HandlerOptions {
     std::size_t maxBodyBytes = 16u << 20;
     std::string staticDir;  // empty: no static files
@@ -65,6 +80,8 @@ struct HandlerOptions {
     // More endpoints outside the tree (such as /auth/): an answer, or nullopt
     // to go on with the usual routes. `path` is the target without its query.
     std::function<std::optional<Response>(const Request&, std::string_view path)> routes;
+    // Set in a cluster: every database request goes through it (must outlive the handler).
+    Sequencer* sequencer = nullptr;
 };
 
 // What a stream should do before it sends its next event.
@@ -86,6 +103,15 @@ public:
     Database& database() { return db_; }
 
 private:
+    struct WriteCall {
+        std::string method;
+        Path target;
+        Value body;
+        std::optional<std::string> ifMatch;
+        AuthContext auth;
+        bool pretty = false, silent = false, wantEtag = false;
+    };
+    Response write(const WriteCall& call);
     Response database(const Request& request, std::string method, std::string_view path,
                       const std::multimap<std::string, std::string>& params);
     Response read(const Request& request, const Path& path,

@@ -4,6 +4,7 @@
 #include <boost/asio/signal_set.hpp>
 #include <sys/resource.h>
 
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <sstream>
 
 #include "server.h"
+#include "tavudb/cluster.h"
 #include "tavudb/database.h"
 #include "tavudb/handler.h"
 #include "tavudb/auth.h"
@@ -51,6 +53,14 @@ const char* kUsage =
     "  --keepalive MS         time between keep-alive events on streams (default 30000)\n"
     "  --stream-backlog BYTES unsent event bytes before a slow stream reader is dropped (default 8388608)\n"
     "  --snapshot-bytes N     log size after which a snapshot compacts it (default 67108864)\n"
+    "  --auth-secret FILE     the token signing key (default DATA/auth-secret; made if missing, mode 0600)\n"
+    "  --cluster URLS         keep the log in a NATS JetStream cluster: nats://HOST:PORT[,nats://HOST:PORT...];\n"
+    "                         every front-end given the same URLS, stream, rules and --auth-secret file\n"
+    "                         serves the same database\n"
+    "  --cluster-stream NAME  the JetStream stream of the log (default tavu)\n"
+    "  --cluster-token-file FILE  the NATS servers' authorization token, read from FILE\n"
+    "  --cluster-replicas N   replicas of the stream when this front-end creates it (default 3)\n"
+    "  --cluster-timeout MS   time a write may wait for JetStream before it fails with 503 (default 5000)\n"
     "  --import FILE          store the JSON of FILE at --at PATH (default /) and exit\n"
     "  --export FILE          write the JSON at --at PATH to FILE (- for standard output) and exit\n"
     "  --version, --help\n";
@@ -89,12 +99,20 @@ struct Options {
     std::uint64_t snapshotBytes = 64ull << 20;
     std::int64_t tokenLifetime = 3600;
     std::string socialProvider;
+    std::string secretFile;
     bool adminToken = false;
+    std::vector<std::string> cluster;
+    std::string clusterStream = "tavu";
+    std::string clusterTokenFile;
+    int clusterReplicas = 3;
+    std::int64_t clusterTimeoutMs = 5000;
 };
 
 constexpr std::int64_t kAdminTokenSeconds = 3600;
 
 std::string secretPath(const Options& o) {
+    if (!o.secretFile.empty())
+        return o.secretFile;
     return (fs::path(o.data) / "auth-secret").string();
 }
 
@@ -203,6 +221,38 @@ std::string parseArguments(int argc, char** argv, Options& o, bool& exitNow) {
         } else if (arg == "--social-provider") {
             if (!value(o.socialProvider))
                 return "--social-provider needs an address";
+        } else if (arg == "--auth-secret") {
+            if (!value(o.secretFile))
+                return "--auth-secret needs a file";
+        } else if (arg == "--cluster") {
+            if (!value(text) || text.empty())
+                return "--cluster needs nats://HOST:PORT addresses, separated by commas";
+            o.cluster.clear();
+            for (std::size_t at = 0; at <= text.size();) {
+                std::size_t comma = text.find(',', at);
+                if (comma == std::string::npos)
+                    comma = text.size();
+                const std::string url = text.substr(at, comma - at);
+                if (url.rfind("nats://", 0) != 0 || url.size() <= 7)
+                    return "--cluster: " + (url.empty() ? std::string("an empty address") : url) +
+                           " is not a nats://HOST:PORT address";
+                o.cluster.push_back(url);
+                at = comma + 1;
+            }
+        } else if (arg == "--cluster-stream") {
+            if (!value(o.clusterStream) || !isValidStreamName(o.clusterStream))
+                return "--cluster-stream needs a name of letters, digits, '-' and '_'";
+        } else if (arg == "--cluster-token-file") {
+            if (!value(o.clusterTokenFile))
+                return "--cluster-token-file needs a file";
+        } else if (arg == "--cluster-replicas") {
+            if (!number(n) || n == 0 || n > 5)
+                return "--cluster-replicas needs a number from 1 to 5";
+            o.clusterReplicas = static_cast<int>(n);
+        } else if (arg == "--cluster-timeout") {
+            if (!number(n) || n == 0)
+                return "--cluster-timeout needs a positive number of milliseconds";
+            o.clusterTimeoutMs = static_cast<std::int64_t>(n);
         } else if (arg == "--admin-token") {
             o.adminToken = true;
         } else if (arg == "--import") {
@@ -220,6 +270,10 @@ std::string parseArguments(int argc, char** argv, Options& o, bool& exitNow) {
     }
     if (!o.importFile.empty() && !o.exportFile.empty())
         return "--import and --export cannot be used together";
+    if (!o.cluster.empty() && o.secretFile.empty())
+        return "--cluster needs --auth-secret FILE: the same signing key file for every front-end";
+    if (!o.cluster.empty() && (!o.importFile.empty() || !o.exportFile.empty()))
+        return "--import and --export work on a data folder; in a cluster, use the REST API with --admin-token";
     return {};
 }
 
@@ -357,21 +411,53 @@ int main(int argc, char** argv) {
 
     // Destroyed before the database: its pending handlers hold connections.
     auto io = std::make_unique<boost::asio::io_context>(1);
+    auto post = [ioPtr = io.get()](std::function<void()> fn) { boost::asio::post(*ioPtr, std::move(fn)); };
     DatabaseOptions dbOptions;
     dbOptions.dir = o.data;
-    dbOptions.background = true;
+    dbOptions.background = o.cluster.empty();
+    dbOptions.replicated = !o.cluster.empty();
     dbOptions.snapshotBytes = o.snapshotBytes;
-    dbOptions.post = [ioPtr = io.get()](std::function<void()> fn) {
-        boost::asio::post(*ioPtr, std::move(fn));
-    };
+    dbOptions.post = post;
+    std::error_code madeData;
+    if (!o.cluster.empty())  // nothing of the database lives there, but the folder is expected
+        fs::create_directories(o.data, madeData);
     auto db = Database::open(dbOptions);
     if (!db) {
         std::cerr << "tavu-db: " << db.error().message << "\n";
         return 1;
     }
+    std::unique_ptr<Cluster> cluster;
+    if (!o.cluster.empty()) {
+        ClusterOptions clusterOptions;
+        clusterOptions.servers = o.cluster;
+        clusterOptions.stream = o.clusterStream;
+        if (!o.clusterTokenFile.empty()) {
+            if (!readFile(o.clusterTokenFile, clusterOptions.token)) {
+                std::cerr << "tavu-db: cannot read the token file " << o.clusterTokenFile << "\n";
+                return 1;
+            }
+            while (!clusterOptions.token.empty() && std::isspace(static_cast<unsigned char>(clusterOptions.token.back())))
+                clusterOptions.token.pop_back();
+            if (clusterOptions.token.empty()) {
+                std::cerr << "tavu-db: the token file " << o.clusterTokenFile << " is empty\n";
+                return 1;
+            }
+        }
+        clusterOptions.replicas = o.clusterReplicas;
+        clusterOptions.timeout = std::chrono::milliseconds(o.clusterTimeoutMs);
+        clusterOptions.snapshotBytes = o.snapshotBytes;
+        clusterOptions.post = post;
+        auto opened = Cluster::open(clusterOptions, **db);
+        if (!opened) {
+            std::cerr << "tavu-db: --cluster: " << opened.error().message << "\n";
+            return 1;
+        }
+        cluster = std::move(opened).value();
+    }
 
     auto secret = loadOrCreateSecret(secretPath(o));
-    auto accounts = AccountStore::open((fs::path(o.data) / "accounts.log").string());
+    auto accounts = cluster ? Result<std::unique_ptr<AccountStore>>(AccountStore::shared(cluster->accounts()))
+                            : AccountStore::open((fs::path(o.data) / "accounts.log").string());
     if (!secret || !accounts) {
         std::cerr << "tavu-db: " << (!secret ? secret.error().message : accounts.error().message) << "\n";
         return 1;
@@ -400,6 +486,7 @@ int main(int argc, char** argv) {
     handlerOptions.maxBodyBytes = o.server.maxBodyBytes;
     handlerOptions.staticDir = o.staticDir;
     handlerOptions.version = kVersion;
+    handlerOptions.sequencer = cluster.get();
     RequestHandler handler(**db, rules, policy, stats, handlerOptions);
     {
         Server server(*io, handler, stats, o.server);
@@ -412,9 +499,16 @@ int main(int argc, char** argv) {
             o.server.bind == "0.0.0.0" || o.server.bind == "::" ? "127.0.0.1" : o.server.bind;
         const std::string url = "http://" + (host.find(':') != std::string::npos ? "[" + host + "]" : host) +
                                 ":" + std::to_string(*port);
-        if ((*db)->wasEmpty() && !o.seedDir.empty() &&
-            !seed(**db, o.seedDir, o.publicUrl.empty() ? url : o.publicUrl))
+        const std::string baseUrl = o.publicUrl.empty() ? url : o.publicUrl;
+        if (cluster && !o.seedDir.empty()) {
+            Status seeded = cluster->seedIfEmpty([&](Database& d) { return seed(d, o.seedDir, baseUrl); });
+            if (!seeded) {
+                std::cerr << "tavu-db: " << seeded.error().message << "\n";
+                return 1;
+            }
+        } else if (!cluster && (*db)->wasEmpty() && !o.seedDir.empty() && !seed(**db, o.seedDir, baseUrl)) {
             return 1;
+        }
         std::cout << "tavu-db " << kVersion << " listening on " << url << " (data in " << o.data << ")"
                   << std::endl;
 
@@ -425,6 +519,8 @@ int main(int argc, char** argv) {
         });
         io->run();
         auth.stop();  // social sign-ins under way answer before the connections go
+        if (cluster)
+            cluster->stop();
     }
     (*db)->flush();
     io.reset();

@@ -97,6 +97,10 @@ private:
         if (response.deferred) {
             auto start = std::move(response.deferred);
             start([self = shared_from_this()](Response later) {
+                // A stream's answer comes on the database's thread (see Sequencer):
+                // it must listen before the tree changes again.
+                if (later.stream)
+                    return self->startStream(std::move(later));
                 asio::post(self->stream_.get_executor(), [self, later = std::move(later)]() mutable {
                     self->sendResponse(std::move(later));
                 });

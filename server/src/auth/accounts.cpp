@@ -63,22 +63,56 @@ Status AccountStore::load(const std::string& text) {
         const std::size_t end = text.find('\n', start);
         auto record = parseJson(std::string_view(text).substr(start, end - start));
         start = end + 1;
-        const std::string where = "is damaged at line " + std::to_string(line);
-        if (!record || !record->is_object() || !record->contains("uid") || !(*record)["uid"].is_string())
-            return Error{500, where};
-        const std::string uid = (*record)["uid"].get<std::string>();
-        Account account;
-        account.salt = record->value("salt", "");
-        account.hash = record->value("hash", "");
-        account.providerId = record->value("provider", "");
-        account.subject = record->value("subject", "");
-        if (account.providerId.empty() == account.hash.empty())
-            return Error{500, where};
-        if (!account.providerId.empty())
-            socialAccounts_[socialKey(account.providerId, account.subject)] = uid;
-        accounts_[uid] = std::move(account);
+        if (!record || !remember(*record))
+            return Error{500, "is damaged at line " + std::to_string(line)};
     }
     return Status::success();
+}
+
+Status AccountStore::remember(const Value& record) const {
+    if (!record.is_object() || !record.contains("uid") || !record["uid"].is_string())
+        return Error{500, "an account record has no user id"};
+    const std::string uid = record["uid"].get<std::string>();
+    Account account;
+    account.salt = record.value("salt", "");
+    account.hash = record.value("hash", "");
+    account.providerId = record.value("provider", "");
+    account.subject = record.value("subject", "");
+    if (account.providerId.empty() == account.hash.empty())
+        return Error{500, "an account record is neither a guest's nor a social account's"};
+    if (!account.providerId.empty())
+        socialAccounts_[socialKey(account.providerId, account.subject)] = uid;
+    accounts_[uid] = std::move(account);
+    return Status::success();
+}
+
+std::unique_ptr<AccountStore> AccountStore::shared(AccountLedger& ledger) {
+    std::unique_ptr<AccountStore> store(new AccountStore(-1));
+    store->ledger_ = &ledger;
+    return store;
+}
+
+Status AccountStore::fetch(const std::string& uid) const {
+    if (!ledger_ || accounts_.count(uid))
+        return Status::success();
+    auto text = ledger_->get("uid." + toHex(uid));
+    if (!text)
+        return text.error();
+    if (!*text)
+        return Status::success();
+    auto record = parseJson(**text);
+    if (!record)
+        return Error{500, "a shared account record is not understood"};
+    return remember(*record);
+}
+
+Result<bool> AccountStore::save(const std::string& uid, const Value& record) {
+    if (!ledger_) {
+        if (Status s = append(record); !s)
+            return s.error();
+        return true;
+    }
+    return ledger_->create("uid." + toHex(uid), record.dump());
 }
 
 Status AccountStore::append(const Value& record) {
@@ -106,52 +140,91 @@ Status AccountStore::append(const Value& record) {
 
 Result<bool> AccountStore::signInGuest(const std::string& deviceId, const std::string& secret) {
     std::lock_guard lock(mutex_);
-    if (auto it = accounts_.find(deviceId); it != accounts_.end()) {
-        const Account& account = it->second;
-        if (account.hash.empty() || !constantTimeEquals(hashSecret(secret, account.salt), account.hash))
-            return Error{401, "This device identifier is bound to another device secret"};
-        return false;
-    }
-    Account account;
-    account.salt = toHex(randomBytes(kSaltBytes));
-    account.hash = hashSecret(secret, account.salt);
-    Value record = Value::object();
-    record["uid"] = deviceId;
-    record["salt"] = account.salt;
-    record["hash"] = account.hash;
-    if (Status s = append(record); !s)
+    if (Status s = fetch(deviceId); !s)
         return s.error();
-    accounts_[deviceId] = std::move(account);
-    return true;
+    for (;;) {
+        if (auto it = accounts_.find(deviceId); it != accounts_.end()) {
+            const Account& account = it->second;
+            if (account.hash.empty() || !constantTimeEquals(hashSecret(secret, account.salt), account.hash))
+                return Error{401, "This device identifier is bound to another device secret"};
+            return false;
+        }
+        Account account;
+        account.salt = toHex(randomBytes(kSaltBytes));
+        account.hash = hashSecret(secret, account.salt);
+        Value record = Value::object();
+        record["uid"] = deviceId;
+        record["salt"] = account.salt;
+        record["hash"] = account.hash;
+        auto saved = save(deviceId, record);
+        if (!saved)
+            return saved.error();
+        if (*saved) {
+            accounts_[deviceId] = std::move(account);
+            return true;
+        }
+        // Another front-end bound it first: check the secret against its record.
+        if (Status s = fetch(deviceId); !s)
+            return s.error();
+        if (!accounts_.count(deviceId))
+            return Error{503, "Cannot read the shared account"};
+    }
 }
 
 Result<AccountStore::Social> AccountStore::signInSocial(const std::string& providerId,
                                                         const std::string& subject) {
     std::lock_guard lock(mutex_);
     const std::string key = socialKey(providerId, subject);
-    if (auto it = socialAccounts_.find(key); it != socialAccounts_.end())
-        return Social{it->second, false};
-    std::string uid;
-    do
-        uid = randomId(kSocialUidLength);
-    while (accounts_.count(uid));
-    Account account;
-    account.providerId = providerId;
-    account.subject = subject;
+    const std::string sharedKey = "social." + toHex(key);
+    auto known = [&]() -> Result<std::optional<std::string>> {
+        if (auto it = socialAccounts_.find(key); it != socialAccounts_.end())
+            return std::optional<std::string>(it->second);
+        if (!ledger_)
+            return std::optional<std::string>();
+        return ledger_->get(sharedKey);
+    };
+    auto uid = known();
+    if (!uid)
+        return uid.error();
+    if (*uid) {
+        socialAccounts_[key] = **uid;
+        return Social{**uid, false};
+    }
+    std::string fresh;
     Value record = Value::object();
-    record["uid"] = uid;
-    record["provider"] = providerId;
-    record["subject"] = subject;
-    if (Status s = append(record); !s)
+    for (bool saved = false; !saved;) {
+        do
+            fresh = randomId(kSocialUidLength);
+        while (accounts_.count(fresh));
+        record["uid"] = fresh;
+        record["provider"] = providerId;
+        record["subject"] = subject;
+        auto done = save(fresh, record);
+        if (!done)
+            return done.error();
+        saved = *done;
+    }
+    if (ledger_) {
+        // Only the first front-end to name the provider's account gives it its user id.
+        auto named = ledger_->create(sharedKey, fresh);
+        if (!named)
+            return named.error();
+        if (!*named) {
+            auto winner = ledger_->get(sharedKey);
+            if (!winner || !*winner)
+                return Error{503, "Cannot read the shared account"};
+            socialAccounts_[key] = **winner;
+            return Social{**winner, false};
+        }
+    }
+    if (Status s = remember(record); !s)
         return s.error();
-    accounts_[uid] = std::move(account);
-    socialAccounts_[key] = uid;
-    return Social{uid, true};
+    return Social{fresh, true};
 }
 
 bool AccountStore::exists(const std::string& uid) const {
     std::lock_guard lock(mutex_);
-    return accounts_.count(uid) > 0;
+    return fetch(uid) && accounts_.count(uid) > 0;
 }
 
 }  // namespace tavudb

@@ -190,8 +190,16 @@ Response RequestHandler::database(const Request& request, std::string method, st
     if (std::string m = request.header("if-match"); !m.empty())
         ifMatch = unquoteEtag(m);
 
-    if (method == "GET")
-        return read(request, *path, params, *auth);
+    if (method == "GET") {
+        if (!options_.sequencer)
+            return read(request, *path, params, *auth);
+        Response later;
+        later.deferred = [this, request, path = *path, params, auth = *auth](std::function<void(Response)> send) {
+            options_.sequencer->read([this, request, path, params, auth] { return read(request, path, params, auth); },
+                                     std::move(send));
+        };
+        return later;
+    }
 
     if (ifMatch && method != "PUT" && method != "DELETE")
         return errorResponse(400, "if-match is only supported on PUT and DELETE");
@@ -211,18 +219,38 @@ Response RequestHandler::database(const Request& request, std::string method, st
         target = target.child(db_.pushKey());
     if (target.depth() > kMaxDepth)
         return errorResponse(400, "Path is too deep");
-
     if (method == "PATCH") {
         if (!body.is_object())
             return errorResponse(400, "Invalid data; an update needs an object");
+        for (auto it = body.begin(); it != body.end(); ++it)
+            if (auto rel = Path::parse(it.key()); !rel)
+                return errorResponse(400, rel.error().message);
+    }
+
+    WriteCall call{method, std::move(target), std::move(body), ifMatch, *auth, pretty, silent, wantEtag};
+    if (!options_.sequencer)
+        return write(call);
+    Response later;
+    later.deferred = [this, call = std::move(call), bytes = request.body.size()](std::function<void(Response)> send) {
+        options_.sequencer->write([this, call] { return write(call); }, bytes, std::move(send));
+    };
+    return later;
+}
+
+// Everything of a write that reads the tree: the rules, the ETag and the write.
+Response RequestHandler::write(const WriteCall& call) {
+    const std::string& method = call.method;
+    const Path& target = call.target;
+    const Value& body = call.body;
+    const std::optional<std::string>& ifMatch = call.ifMatch;
+    const bool pretty = call.pretty;
+    if (method == "PATCH") {
         for (auto it = body.begin(); it != body.end(); ++it) {
             auto rel = Path::parse(it.key());
-            if (!rel)
-                return errorResponse(400, rel.error().message);
-            if (!policy_.canWrite(*auth, target.join(*rel), &it.value()))
+            if (!policy_.canWrite(call.auth, target.join(*rel), &it.value()))
                 return errorResponse(401, "Permission denied");
         }
-    } else if (!policy_.canWrite(*auth, target, method == "DELETE" ? nullptr : &body)) {
+    } else if (!policy_.canWrite(call.auth, target, method == "DELETE" ? nullptr : &body)) {
         return errorResponse(401, "Permission denied");
     }
 
@@ -240,9 +268,9 @@ Response RequestHandler::database(const Request& request, std::string method, st
 
     Response r;
     r.afterSeq = *seq;
-    if (wantEtag || ifMatch)
+    if (call.wantEtag || ifMatch)
         r.headers.emplace_back("ETag", etagOf(db_.tree().find(target)));
-    if (silent) {
+    if (call.silent) {
         r.status = 204;
         r.contentType.clear();
         return r;

@@ -117,6 +117,22 @@ HttpReply Connection::readReply() {
     }
     if (reply.header("Content-Type").find("text/event-stream") != std::string::npos)
         return reply;
+    if (reply.header("Transfer-Encoding") == "chunked") {  // other servers' pages (nats-server's)
+        for (;;) {
+            std::size_t lineEnd;
+            while ((lineEnd = buffer_.find("\r\n")) == std::string::npos)
+                if (!fill(timeout_))
+                    return HttpReply{};
+            const std::size_t size = std::strtoul(buffer_.c_str(), nullptr, 16);
+            while (buffer_.size() < lineEnd + 2 + size + 2)
+                if (!fill(timeout_))
+                    return HttpReply{};
+            reply.body += buffer_.substr(lineEnd + 2, size);
+            buffer_.erase(0, lineEnd + 2 + size + 2);
+            if (size == 0)
+                return reply;
+        }
+    }
     const std::size_t length = std::strtoul(reply.header("Content-Length").c_str(), nullptr, 10);
     while (buffer_.size() < length)
         if (!fill(timeout_)) {

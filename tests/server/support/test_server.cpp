@@ -16,7 +16,9 @@ extern char** environ;
 namespace tavudb::test {
 namespace {
 
-pid_t spawn(const std::vector<std::string>& args, int* outFd, int* errFd) {
+}  // namespace
+
+pid_t spawnProcess(const std::string& binary, const std::vector<std::string>& args, int* outFd, int* errFd) {
     int out[2], err[2];
     if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
         return -1;
@@ -25,14 +27,14 @@ pid_t spawn(const std::vector<std::string>& args, int* outFd, int* errFd) {
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
     std::vector<char*> argv;
-    std::string binary = TAVU_DB_BINARY;
-    argv.push_back(binary.data());
+    std::string program = binary;
+    argv.push_back(program.data());
     std::vector<std::string> copy = args;
     for (auto& a : copy)
         argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = -1;
-    if (posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ) != 0)
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0)
         pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
@@ -40,6 +42,12 @@ pid_t spawn(const std::vector<std::string>& args, int* outFd, int* errFd) {
     *outFd = out[0];
     *errFd = err[0];
     return pid;
+}
+
+namespace {
+
+pid_t spawn(const std::vector<std::string>& args, int* outFd, int* errFd) {
+    return spawnProcess(TAVU_DB_BINARY, args, outFd, errFd);
 }
 
 std::string drain(int fd) {

@@ -60,6 +60,10 @@ private:
     std::string output_;
 };
 
+// Starts `binary` with `args`, its standard output and error on the two pipes
+// returned; -1 on failure.
+pid_t spawnProcess(const std::string& binary, const std::vector<std::string>& args, int* outFd, int* errFd);
+
 // Runs tavu-db to completion with `args`; returns the exit code, fills `out`/`err`.
 int runTavuDb(const std::vector<std::string>& args, std::string* out = nullptr, std::string* err = nullptr);
 
