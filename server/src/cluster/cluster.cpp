@@ -513,12 +513,23 @@ struct Cluster::Impl {
 
     // On the snapshot thread: chunks, then the head naming them; then, once
     // every replica holds it, the older snapshot and the log it covers go.
+    // Two front-ends may take a snapshot at once: a head is stored only over
+    // the head its front-end read first, so the newest head always covers the
+    // log that was purged, and the loser takes its chunks back.
     void storeSnapshot(std::uint64_t seq, const std::string& text) {
         auto previous = js->last(names.snapshots, names.snapshotHead);
+        if (!previous)
+            return warn("the snapshot at " + std::to_string(seq) + " was not stored: " + previous.error().message);
         std::string previousChunks;
-        if (previous && *previous)
-            if (auto p = parseJson((*previous)->data); p && p->is_object())
+        std::uint64_t previousHead = 0;
+        if (*previous) {
+            previousHead = (*previous)->seq;
+            if (auto p = parseJson((*previous)->data); p && p->is_object()) {
                 previousChunks = p->value("subject", std::string());
+                if (p->value("seq", std::uint64_t(0)) >= seq)
+                    return;  // another front-end has stored a newer one
+            }
+        }
         static thread_local std::mt19937_64 random{std::random_device{}()};
         const std::string subject = names.snapshotChunks + "." + std::to_string(seq) + "-" +
                                     std::to_string(random() % 1000000000);
@@ -527,15 +538,21 @@ struct Cluster::Impl {
         head["bytes"] = text.size();
         head["subject"] = subject;
         head["chunks"] = Value::array();
+        auto abandon = [&](const std::string& why) {
+            js->purge(names.snapshots, subject, 0);
+            warn("the snapshot at " + std::to_string(seq) + " was not stored: " + why);
+        };
         for (std::size_t at = 0; at < text.size(); at += maxRecord) {
             PublishResult r = js->publish(subject, text.substr(at, maxRecord));
             if (r.outcome != PublishResult::Outcome::Stored)
-                return warn("the snapshot at " + std::to_string(seq) + " was not stored: " + r.error);
+                return abandon(r.error);
             head["chunks"].push_back(r.seq);
         }
-        PublishResult stored = js->publish(names.snapshotHead, head.dump());
+        PublishResult stored = js->publishAfter(names.snapshotHead, head.dump(), previousHead);
+        if (stored.outcome == PublishResult::Outcome::WrongLastSequence)
+            return abandon("another front-end stored one at the same time");
         if (stored.outcome != PublishResult::Outcome::Stored)
-            return warn("the snapshot at " + std::to_string(seq) + " was not stored: " + stored.error);
+            return abandon(stored.error);
         for (int attempt = 0; attempt < 50; ++attempt) {
             auto st = js->state(names.snapshots);
             if (st && st->replicasCurrent) {

@@ -145,6 +145,29 @@ Status JetStream::ensureStream(const StreamSpec& spec) {
     return Error{503, "cannot create the stream " + spec.name + ": " + describe(s, code)};
 }
 
+namespace {
+
+PublishResult sendWith(JetStream::Handles& h, const std::string& subject, const std::string& data,
+                       jsPubOptions& po) {
+    jsPubAck* ack = nullptr;
+    jsErrCode code = jsErrCode(0);
+    natsStatus s = js_Publish(&ack, h.js, subject.c_str(), data.data(), static_cast<int>(data.size()), &po,
+                              &code);
+    PublishResult r;
+    if (s == NATS_OK && ack) {
+        r.outcome = PublishResult::Outcome::Stored;
+        r.seq = ack->Sequence;
+    } else if (code == JSStreamWrongLastSequenceErr) {
+        r.outcome = PublishResult::Outcome::WrongLastSequence;
+    } else {
+        r.error = describe(s, code);
+    }
+    jsPubAck_Destroy(ack);
+    return r;
+}
+
+}  // namespace
+
 PublishResult JetStream::publish(const std::string& subject, const std::string& data,
                                  std::optional<std::uint64_t> expectLastSeq, const std::string& msgId,
                                  std::chrono::milliseconds wait) {
@@ -159,21 +182,19 @@ PublishResult JetStream::publish(const std::string& subject, const std::string& 
         else
             po.ExpectLastSeq = *expectLastSeq;
     }
-    jsPubAck* ack = nullptr;
-    jsErrCode code = jsErrCode(0);
-    natsStatus s = js_Publish(&ack, h_->js, subject.c_str(), data.data(), static_cast<int>(data.size()), &po,
-                              &code);
-    PublishResult r;
-    if (s == NATS_OK && ack) {
-        r.outcome = PublishResult::Outcome::Stored;
-        r.seq = ack->Sequence;
-    } else if (code == JSStreamWrongLastSequenceErr) {
-        r.outcome = PublishResult::Outcome::WrongLastSequence;
-    } else {
-        r.error = describe(s, code);
-    }
-    jsPubAck_Destroy(ack);
-    return r;
+    return sendWith(*h_, subject, data, po);
+}
+
+PublishResult JetStream::publishAfter(const std::string& subject, const std::string& data,
+                                      std::uint64_t lastSubjectSeq) {
+    jsPubOptions po;
+    jsPubOptions_Init(&po);
+    po.MaxWait = h_->timeoutMs;
+    if (lastSubjectSeq == 0)
+        po.ExpectNoMessage = true;
+    else
+        po.ExpectLastSubjectSeq = lastSubjectSeq;
+    return sendWith(*h_, subject, data, po);
 }
 
 Result<StreamState> JetStream::state(const std::string& stream) {

@@ -70,6 +70,9 @@ public:
     PublishResult publish(const std::string& subject, const std::string& data,
                           std::optional<std::uint64_t> expectLastSeq = std::nullopt, const std::string& msgId = {},
                           std::chrono::milliseconds wait = {});
+    // Appends `data` at `subject` only if the newest message at `subject` is
+    // the stream's message `lastSubjectSeq` (0: only if `subject` has none).
+    PublishResult publishAfter(const std::string& subject, const std::string& data, std::uint64_t lastSubjectSeq);
     Result<StreamState> state(const std::string& stream);
     // The message at `seq`, or nullopt when the stream no longer holds it.
     Result<std::optional<StoredMessage>> get(const std::string& stream, std::uint64_t seq);
