@@ -2,7 +2,13 @@
 # sanitizer builds). Both install what is missing first (scripts/bootstrap).
 
 JOBS ?= $(shell nproc)
-CTEST_JOBS ?= $(JOBS)
+# ctest gets four "cpu" slots a core: a busy test case takes four, one that
+# mostly waits (on a server, a bot, the game's own clock) fewer, so the
+# waiting ones run beside the busy ones (cmake/TavuTesting.cmake).
+CTEST_JOBS ?= $(shell echo $$(( 4 * $(JOBS) )))
+CTEST_SLOTS = $(CURDIR)/build/ctest-slots.json
+SLOTS = printf '{"version": {"major": 1, "minor": 0}, "local": [{"cpu": [{"id": "0", "slots": %d}]}]}\n' $(CTEST_JOBS) > $(CTEST_SLOTS)
+CTEST = ctest --resource-spec-file $(CTEST_SLOTS) --output-on-failure -j $(CTEST_JOBS)
 # Each stage's wall time goes to build/stages.log; `make ci-time` reports it.
 STAGE = scripts/ci-time stage
 
@@ -30,11 +36,13 @@ run: build
 
 test-default: build
 	@echo "== tests: normal build =="
-	@$(STAGE) test-default ctest --test-dir build/default --output-on-failure -j $(CTEST_JOBS) --timeout 300
+	@$(SLOTS)
+	@$(STAGE) test-default $(CTEST) --test-dir build/default --timeout 300
 
 test-asan: build-asan
 	@echo "== tests: AddressSanitizer + UndefinedBehaviorSanitizer build =="
-	@$(STAGE) test-asan ctest --test-dir build/asan --output-on-failure -j $(CTEST_JOBS) --timeout 600
+	@$(SLOTS)
+	@$(STAGE) test-asan $(CTEST) --test-dir build/asan --timeout 600
 
 # Both suites run even when the first fails; the target fails if either did.
 test: bootstrap

@@ -51,3 +51,17 @@ if(TAVU_UNITY)
   set(CMAKE_UNITY_BUILD ON)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
 endif()
+
+# Qt's Test module gives every target that links it QT_TESTCASE_SOURCEDIR and
+# QT_TESTCASE_BUILDDIR, the target's folders as absolute paths on the command
+# line. Only QFINDTESTDATA reads them, which nothing here uses; but they put
+# the checkout's folder into the compile of the game and of every Qt test, so
+# a clone in another folder would compile them all again. Called once Qt is
+# found.
+function(tavu_drop_qt_test_paths)
+  if(TARGET Qt6::Test)
+    get_target_property(defs Qt6::Test INTERFACE_COMPILE_DEFINITIONS)
+    list(FILTER defs EXCLUDE REGEX "^QT_TESTCASE_(SOURCE|BUILD)DIR=")
+    set_target_properties(Qt6::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${defs}")
+  endif()
+endfunction()

@@ -2,6 +2,7 @@
 // may read of an account, against a real tavu-db with the game's rules.
 #include "AccountsFixture.h"
 #include "support/test_server.h"
+#include "support/TestPaths.h"
 
 #include "accounts/PlayerName.h"
 #include "accounts/ProfileEditScript.h"

@@ -2,6 +2,7 @@
 // game's seed data, as `make run` does, and checks what the start-up left in
 // each player's profile.
 #include "platform/prefs/SettingsPreferenceStore.h"
+#include "support/TestPaths.h"
 
 #include "support/test_server.h"
 
@@ -41,7 +42,7 @@ protected:
     std::unique_ptr<QProcess> launch(const QString& profile, const QString& scriptFile) {
         auto p = std::make_unique<QProcess>();
         p->setProcessChannelMode(QProcess::SeparateChannels);
-        p->start(QStringLiteral(TAVU_EXECUTABLE),
+        p->start(QString::fromUtf8(TAVU_EXECUTABLE),
                  {"--offscreen", "--profile-root", path("profiles"), "--profile", profile, "--server", url_,
                   "--script", scriptFile, "--time-scale", "8"});
         return p;
@@ -96,7 +97,7 @@ TEST_F(AppServerTest, TwoPlayersStartOnTheSameServerAndCacheItsSettings) {
 
 TEST_F(AppServerTest, ABadServerAddressIsRefusedWithAReason) {
     QProcess p;
-    p.start(QStringLiteral(TAVU_EXECUTABLE),
+    p.start(QString::fromUtf8(TAVU_EXECUTABLE),
             {"--offscreen", "--profile-root", path("profiles"), "--server", "ftp://example.org"});
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_NE(p.exitCode(), 0);

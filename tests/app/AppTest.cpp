@@ -1,5 +1,7 @@
 // Runs the real game executable offscreen, as a player's machine would, and
 // checks what it writes and how it exits.
+#include "support/TestPaths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -26,7 +28,7 @@ protected:
              << path(QStringLiteral("profiles"));
         QProcess p;
         p.setProcessChannelMode(QProcess::SeparateChannels);
-        p.start(QStringLiteral(TAVU_EXECUTABLE), args);
+        p.start(QString::fromUtf8(TAVU_EXECUTABLE), args);
         const bool finished = p.waitForFinished(120000);
         EXPECT_TRUE(finished) << "the game did not quit";
         GameRun r;

@@ -2,6 +2,7 @@
 // (`tavu-lab bot`) through a real tavu-db: the bot waits in the city, the
 // game finds it, and a game that never moves loses on its skips.
 #include "support/GameScriptRun.h"
+#include "support/TestPaths.h"
 
 #include <QProcess>
 
@@ -13,7 +14,7 @@ using OnlineScriptTest = tavu::test::GameScriptTest;
 
 TEST_F(OnlineScriptTest, TheGameMeetsABotInItsCityAndLosesOnItsSkips) {
     QProcess bot;
-    bot.start(QStringLiteral(TAVU_LAB),
+    bot.start(QString::fromUtf8(TAVU_LAB),
               {"bot", "--server", QStringLiteral("http://127.0.0.1:%1").arg(server->port()), "--city", "104",
                "--play", "random", "--seed", "7", "--time-scale", "0.5"});
     ASSERT_TRUE(bot.waitForStarted());

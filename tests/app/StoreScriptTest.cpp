@@ -5,6 +5,7 @@
 // match, with the coins taken on the server. The screenshots of the daily
 // reward, the wheel and the store are kept in $TAVU_SHOT_DIR when it is set.
 #include "support/LoopbackHttpServer.h"
+#include "support/TestPaths.h"
 #include "support/http_client.h"
 #include "support/test_server.h"
 
@@ -81,7 +82,7 @@ protected:
         QEventLoop loop;
         QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
         QTimer::singleShot(150000, &loop, &QEventLoop::quit);
-        p.start(QStringLiteral(TAVU_EXECUTABLE),
+        p.start(QString::fromUtf8(TAVU_EXECUTABLE),
                 {"--offscreen", "--no-audio", "--profile-root", dir.filePath(QStringLiteral("profiles")),
                  "--profile", "player", "--time-scale", "3", "--server", serverUrl(), "--time-url",
                  timeServer.url(QStringLiteral("/time")).toString(), "--script", f.fileName()});

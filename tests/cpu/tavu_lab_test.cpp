@@ -1,5 +1,7 @@
 // Runs the built tavu-lab binary and checks what it prints and its status.
 
+#include "support/TestPaths.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -29,7 +31,7 @@ std::string ReadFile(const std::string& path) {
 Outcome RunLab(const std::string& args) {
     // One file per test process: ctest runs the cases side by side.
     const std::string errPath = testing::TempDir() + "tavu_lab_stderr_" + std::to_string(getpid()) + ".txt";
-    const std::string command = std::string(TAVU_LAB_PATH) + " " + args + " 2>" + errPath;
+    const std::string command = std::string(TAVU_LAB) + " " + args + " 2>" + errPath;
     Outcome outcome{-1, {}, {}};
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) {

@@ -2,6 +2,7 @@
 // real tavu-db with the game's rules and seed: pairing, the match, the
 // result, the payments on the server, the rematch and a quit.
 #include "support/test_server.h"
+#include "support/TestPaths.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -37,7 +38,7 @@ protected:
         auto p = std::make_unique<QProcess>();
         QStringList args{"bot", "--server", QStringLiteral("http://127.0.0.1:%1").arg(server->port()), "--city",
                          "101", "--time-scale", "5"};
-        p->start(QStringLiteral(TAVU_LAB), args + options);
+        p->start(QString::fromUtf8(TAVU_LAB), args + options);
         EXPECT_TRUE(p->waitForStarted());
         return p;
     }

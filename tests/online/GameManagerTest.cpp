@@ -214,10 +214,11 @@ protected:
     }
 
     // One frame of the game, with whatever the network has answered.
-    // The network gets 2 ms of real time per frame (60 ms a game second).
+    // The network gets 5 ms of real time per frame (150 ms a game second),
+    // enough for a pairing's round trips while other tests share the cores.
     void frame() {
         QEventLoop wait;
-        QTimer::singleShot(2, &wait, &QEventLoop::quit);
+        QTimer::singleShot(5, &wait, &QEventLoop::quit);
         wait.exec();
         engine->advance(kFrame);
     }

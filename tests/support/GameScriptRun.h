@@ -4,6 +4,7 @@
 
 #include "support/http_client.h"
 #include "support/test_server.h"
+#include "support/TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,10 +63,9 @@ inline nlohmann::json ReadAsOperator(const std::string& dataDir, int serverPort,
         tavudb::test::httpRequest(serverPort, "GET", path + ".json?auth=" + token).body, nullptr, false);
 }
 
-#ifdef TAVU_EXECUTABLE
 // A fixture: a tavu-db with the game's rules and seed data, and a folder for
-// the game's profiles; `play` runs a script of the real game against it.
-// Needs TAVU_EXECUTABLE.
+// the game's profiles; `play` runs a script of the real game against it. A
+// test using it links tavu_test_paths and depends on the game (tavu).
 class GameScriptTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
@@ -79,11 +79,10 @@ protected:
     }
 
     std::pair<int, QString> play(const QString& body, const QString& matchSeed = {}) {
-        return RunGameScript(QStringLiteral(TAVU_EXECUTABLE), dir.path(), server->port(), body, matchSeed);
+        return RunGameScript(QString::fromUtf8(TAVU_EXECUTABLE), dir.path(), server->port(), body, matchSeed);
     }
     nlohmann::json users() { return ReadAsOperator(data.path(), server->port(), "/users"); }
     std::string adminToken() { return OperatorToken(data.path()); }
 };
-#endif
 
 }  // namespace tavu::test

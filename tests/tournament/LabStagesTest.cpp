@@ -1,6 +1,7 @@
 // tavu-lab stages: the walk over a catalogue file and a progress file written
 // in the game's own format.
 #include "tournament/DataBank.h"
+#include "support/TestPaths.h"
 
 #include <QTemporaryDir>
 
@@ -13,7 +14,7 @@
 namespace {
 
 std::string runLab(const std::string& args, int* status) {
-    FILE* pipe = popen((std::string(TAVU_LAB_PATH) + " " + args + " 2>/dev/null").c_str(), "r");
+    FILE* pipe = popen((std::string(TAVU_LAB) + " " + args + " 2>/dev/null").c_str(), "r");
     std::string out;
     char buffer[4096];
     while (pipe && fgets(buffer, sizeof buffer, pipe))

@@ -55,4 +55,7 @@ qt_add_resources(tavu_assets tavu_assets_rcc
   BASE ${TAVU_ASSET_DIR}
   BIG_RESOURCES
   FILES ${tavu_generated_files} ${tavu_font_files}
+  # Without the files' modification times, which differ in every build folder
+  # and would make the resource compile again in each fresh clone.
+  OPTIONS --format-version 1
 )

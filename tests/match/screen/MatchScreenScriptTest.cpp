@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "support/test_server.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ protected:
         f.close();
         QProcess p;
         p.start(
-            QStringLiteral(TAVU_EXECUTABLE),
+            QString::fromUtf8(TAVU_EXECUTABLE),
             {"--offscreen", "--no-audio", "--profile-root", dir.filePath("profiles"), "--time-scale", "4",
              "--server", QStringLiteral("http://127.0.0.1:%1").arg(server.port()), "--script", f.fileName()});
         const bool finished = p.waitForFinished(120000);

@@ -8,6 +8,7 @@
 #include "platform/rtdb/InProcessTransport.h"
 
 #include "support/test_server.h"
+#include "support/TestPaths.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "tavudb/rules_eval.h"
+#include "support/test_server.h"
 
 namespace tavudb {
 namespace {

@@ -1,5 +1,6 @@
 #include "services/images/PictureCacheFixture.h"
 #include "services/images/TavuImageProvider.h"
+#include "support/TestPaths.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -116,7 +117,7 @@ TEST(ImageLoaderSource, TheIdGivesBackTheAddressAndFolder) {
 
 TEST_F(ImageLoaderTest, TheCachedImageItemShowsItsPlaceholderUntilThePictureIsReady) {
     const QString address = servePicture("/avatar.png", pictureBytes(16, 16, Qt::yellow));
-    QQmlComponent component(&qml_, QUrl::fromLocalFile(TAVU_QML_COMMON_DIR "/CachedImage.qml"));
+    QQmlComponent component(&qml_, QUrl::fromLocalFile(QString::fromUtf8(TAVU_QML_COMMON_DIR) + QStringLiteral("/CachedImage.qml")));
     std::unique_ptr<QObject> root(component.beginCreate(qml_.rootContext()));
     ASSERT_TRUE(root) << component.errorString().toStdString();
     root->setProperty("address", address);

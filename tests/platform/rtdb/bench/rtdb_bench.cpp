@@ -5,6 +5,7 @@
 
 #include "support/http_client.h"
 #include "support/test_server.h"
+#include "support/TestPaths.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
