@@ -80,26 +80,9 @@ private:
     std::map<std::string, std::deque<TargetEvent>> streams_;
 };
 
-class ServerTarget : public ScenarioTarget {
+// A real server's event streams, opened by name.
+class StreamingTarget : public ScenarioTarget {
 public:
-    ServerTarget() : server_(dir_.path(), {"--rules", TAVU_DB_SCENARIO_RULES}), client_(server_.port()) {
-        EXPECT_TRUE(server_.running()) << server_.output();
-    }
-
-    TargetReply request(const std::string& method, const std::string& path, const std::string& body,
-                        const std::vector<std::pair<std::string, std::string>>& headers) override {
-        HttpReply r = client_.request(method, path, body, headers);
-        return TargetReply{r.status, r.body, r.header("ETag")};
-    }
-
-    bool listen(const std::string& name, const std::string& path) override {
-        auto stream = openStream(server_.port(), path);
-        if (!stream->connected())
-            return false;
-        streams_[name] = std::move(stream);
-        return true;
-    }
-
     std::optional<TargetEvent> nextEvent(const std::string& name) override {
         auto it = streams_.find(name);
         if (it == streams_.end())
@@ -114,17 +97,45 @@ public:
         }
     }
 
+protected:
+    bool listenOn(unsigned short port, const std::string& name, const std::string& path) {
+        auto stream = openStream(port, path);
+        if (!stream->connected())
+            return false;
+        streams_[name] = std::move(stream);
+        return true;
+    }
+
+private:
+    std::map<std::string, std::unique_ptr<Connection>> streams_;
+};
+
+class ServerTarget : public StreamingTarget {
+public:
+    ServerTarget() : server_(dir_.path(), {"--rules", TAVU_DB_SCENARIO_RULES}), client_(server_.port()) {
+        EXPECT_TRUE(server_.running()) << server_.output();
+    }
+
+    TargetReply request(const std::string& method, const std::string& path, const std::string& body,
+                        const std::vector<std::pair<std::string, std::string>>& headers) override {
+        HttpReply r = client_.request(method, path, body, headers);
+        return TargetReply{r.status, r.body, r.header("ETag")};
+    }
+
+    bool listen(const std::string& name, const std::string& path) override {
+        return listenOn(server_.port(), name, path);
+    }
+
 private:
     TempDir dir_;
     TestServer server_;
     Connection client_;
-    std::map<std::string, std::unique_ptr<Connection>> streams_;
 };
 
 // Two front-ends of one cluster: writes through the first, reads and streams
 // through the second. Each scenario has a stream of its own on one shared set
 // of NATS servers.
-class ClusterTarget : public ScenarioTarget {
+class ClusterTarget : public StreamingTarget {
 public:
     ClusterTarget(const NatsCluster& nats, const std::string& stream)
         : writer_(writerDir_.path(), nats.frontEndArgs({"--cluster-stream", stream})),
@@ -142,32 +153,13 @@ public:
     }
 
     bool listen(const std::string& name, const std::string& path) override {
-        auto stream = openStream(reader_.port(), path);
-        if (!stream->connected())
-            return false;
-        streams_[name] = std::move(stream);
-        return true;
-    }
-
-    std::optional<TargetEvent> nextEvent(const std::string& name) override {
-        auto it = streams_.find(name);
-        if (it == streams_.end())
-            return std::nullopt;
-        for (;;) {
-            auto e = it->second->nextEvent(std::chrono::seconds(5));
-            if (!e)
-                return std::nullopt;
-            if (e->event == "keep-alive")
-                continue;
-            return TargetEvent{e->event, e->data};
-        }
+        return listenOn(reader_.port(), name, path);
     }
 
 private:
     TempDir writerDir_, readerDir_;
     TestServer writer_, reader_;
     Connection writes_, reads_;
-    std::map<std::string, std::unique_ptr<Connection>> streams_;
 };
 
 class HandlerScenario : public ::testing::TestWithParam<Scenario> {};
