@@ -514,10 +514,25 @@ void TavuApplication::finish(int exitCode, const QString& message) {
     if (finishing_)
         return;
     finishing_ = true;
+    exitWait_.start();
     if (!message.isEmpty())
         std::fprintf(stderr, "tavu: %s\n", qPrintable(message));
-    QMetaObject::invokeMethod(
-        qGuiApp, [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
+    exitAfterWrites(exitCode);
+}
+
+// What the run changed (the last reward, the last match's coins) goes to the
+// server before the game ends, for a short while at most: what is still not
+// sent then stays in the offline cache and goes at the next start. Polled on
+// the event loop, as a script run stops driving the game's frames here.
+void TavuApplication::exitAfterWrites(int exitCode) {
+    constexpr qint64 kLongestWaitMs = 3000;
+    auto* database = online::DatabaseService::instance();
+    if (!database || !database->hasPendingWrites() || exitWait_.elapsed() >= kLongestWaitMs) {
+        QMetaObject::invokeMethod(
+            qGuiApp, [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
+        return;
+    }
+    QTimer::singleShot(20, this, [this, exitCode] { exitAfterWrites(exitCode); });
 }
 
 }  // namespace tavu::app

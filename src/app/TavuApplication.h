@@ -75,6 +75,7 @@ private:
     QString wakeUpTimerUnit() const;
     void onFrameTimer();
     void finish(int exitCode, const QString& message = {});
+    void exitAfterWrites(int exitCode);
     void startScreenshot();
     bool startScript();
 
@@ -92,6 +93,7 @@ private:
     QElapsedTimer sinceLastFrame_;
     double pending_ = 0.0;
     bool finishing_ = false;
+    QElapsedTimer exitWait_;
 };
 
 }  // namespace tavu::app

@@ -52,6 +52,11 @@ public:
     // client was already in use.
     bool EnablePersistence();
     bool persistenceEnabled() const { return persistenceEnabled_; }
+    // Writes of this run that the server has not confirmed yet and can still
+    // confirm now (none when the client was never made or is offline).
+    bool hasPendingWrites() const {
+        return database_ && database_->connected() && database_->pendingWriteCount() > 0;
+    }
 
 private:
     void ensureDatabase();
