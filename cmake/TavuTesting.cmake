@@ -6,8 +6,8 @@
 # platform first (for tests that need an event loop, QML or pictures).
 #
 # How `make test` shares the machine: it gives ctest four "cpu" slots a core
-# (a resource spec file, see the Makefile), and each case takes as many slots
-# as the share of a core it keeps busy. A case takes a whole core (4 slots)
+# (a resource file, see the Makefile), and each case takes as many slots as
+# the share of a core it keeps busy. A case takes a whole core (4 slots)
 # unless its binary says otherwise:
 #   RUNS_GAME  the cases run the real game, which spends much of its time
 #              waiting on its clock and the server: 3 slots;
@@ -15,7 +15,7 @@
 #              network's share of each frame): 1 slot.
 # So the waiting cases run beside the busy ones instead of in turn, and two
 # cores never carry much more than two cores' work. A plain `ctest -j N`
-# without the spec file ignores the slots and runs N cases at a time.
+# without that file ignores the slots and runs N cases at a time.
 # COST: about how many seconds the longest case takes; ctest starts the
 # costliest cases first, so that a long one does not start last and hold up
 # the end of the run (a fresh clone has no timings of its own yet).
