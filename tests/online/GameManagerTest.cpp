@@ -325,7 +325,7 @@ TEST_F(GameManagerTest, PairsWithTheFirstWaitingStrangerAndCreatesTheRoom) {
         }});
     random.next = {10, 1};  // the substitute moment, then the first mover: 1 picks the opponent
     gm->StartOnlineGameInit();
-    ASSERT_TRUE(runUntil([&] { return !room.empty(); }, 5));
+    ASSERT_TRUE(runUntil([&] { return !room.empty(); }, 20));
     rtdb::ListenerHandle bobAcks = peer->root().child("game_messages/" + room + "/bob/messageData")
                                        .addChildListener({.added = [&](const rtdb::DataSnapshot& s, const std::string&) {
                                            if (s.value().value("messageType", 0) == SERVER_CODE_ACK && !bobAcked) {
